@@ -1,0 +1,34 @@
+// Cryptographic providers chosen by type (and optionally by name) and the hash objects they
+// create by algorithm id. Plain C++ over OpenSSL's libcrypto and Nettle; nothing here knows Qt.
+// Every failing call sets platform::lastError(); releases never touch it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct CryptProvider;  // a provider context
+struct CryptHash;      // one hash object of one algorithm
+
+// Provider types and algorithm ids, as the catalogue uses them.
+inline constexpr std::uint32_t kProviderRsaFull = 1;
+inline constexpr std::uint32_t kProviderRsaAes = 24;
+inline constexpr std::uint32_t kProviderGost = 75;
+
+// An empty name selects the default provider of the type. On failure returns null and sets
+// kErrorProviderNotFound.
+CryptProvider* acquireContext(std::string_view name, std::uint32_t type) noexcept;
+void releaseContext(CryptProvider* provider) noexcept;
+
+// An empty, unkeyed hash object; null and kErrorAlgorithmNotOffered when the provider does not
+// offer the id.
+CryptHash* createHash(CryptProvider* provider, std::uint32_t algId) noexcept;
+bool hashData(CryptHash* hash, const std::uint8_t* data, std::uint32_t size) noexcept;
+// With a null buffer: the digest length in `*length`. With a buffer of at least that length:
+// the digest bytes, and the count written in `*length`. Once the value has been taken, the
+// object accepts no more data.
+bool getHashValue(CryptHash* hash, std::uint8_t* buffer, std::uint32_t* length) noexcept;
+void destroyHash(CryptHash* hash) noexcept;
+
+}  // namespace platform

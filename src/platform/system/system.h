@@ -1,0 +1,59 @@
+// The operating-system services the engine and the window rely on: a thread-local last error
+// and a readable text for it, the input file, the thread's priority, a millisecond tick count
+// and the default allocation heap. Plain C++ over POSIX; nothing here knows Qt.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory_resource>
+#include <string>
+
+namespace platform {
+
+using ErrorCode = std::uint32_t;
+
+// Error codes: errno values (all far below 0x10000) for the system's own calls, and the codes
+// below for the cryptographic providers, which have no errno counterpart.
+inline constexpr ErrorCode kErrorProviderNotFound = 0x4F520001;  // no provider of that type/name
+inline constexpr ErrorCode kErrorAlgorithmNotOffered = 0x4F520002;
+inline constexpr ErrorCode kErrorInvalidHandle = 0x4F520003;    // null or destroyed object
+inline constexpr ErrorCode kErrorHashFinished = 0x4F520004;     // data after the value was taken
+inline constexpr ErrorCode kErrorBufferTooSmall = 0x4F520005;
+inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;       // the hash library refused
+inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007;   // FIFO, socket, character device
+
+// The calling thread's last error. Only a failing call of this layer sets it; releases and
+// successful calls leave it alone, so a caller reads the code of the call that failed.
+ErrorCode lastError() noexcept;
+void setLastError(ErrorCode code) noexcept;
+
+// A sentence a user can act on, for any code: our own texts for the providers' codes and the
+// common file errors, the C library's text otherwise, and a generic text for an unknown code.
+// Never empty.
+std::string errorText(ErrorCode code);
+
+// The input file: read-only, never created, shared with other readers only, read front to
+// back. Returns -1 and sets the last error when the file cannot be opened for that; a directory
+// and anything that could block the caller forever (FIFO, socket, character device) are refused.
+using FileHandle = int;
+inline constexpr FileHandle kInvalidFileHandle = -1;
+FileHandle openFile(const std::filesystem::path& name) noexcept;
+// Size in bytes, taken from the open file; 0 if the query fails.
+std::int64_t fileSize(FileHandle file) noexcept;
+// Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file. Retries on
+// interruption. On failure returns false and sets the last error.
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
+void closeFile(FileHandle file) noexcept;
+
+// Raises the calling thread two steps above the process's normal priority, once and for good;
+// best effort, the outcome is not reported.
+void raiseThreadPriority() noexcept;
+
+// Milliseconds from a monotonic clock, truncated to 32 bits so that differences wrap.
+std::uint32_t tickCount() noexcept;
+
+// The process's default heap. Its allocations throw EOutOfMemory (with ENOMEM as the last
+// error) instead of returning nothing.
+std::pmr::memory_resource* processHeap() noexcept;
+
+}  // namespace platform
