@@ -19,11 +19,15 @@ namespace {
 // On X11 Qt never leaves a title empty: it falls back to the application's name. An empty
 // caption must show an empty title bar, so the window's name properties are blanked directly.
 void blankX11Title(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || window->windowHandle() == nullptr) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        window->windowHandle() == nullptr) {
         return;
     }
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return;
+    }
     const auto id = static_cast<xcb_window_t>(window->winId());
     const auto atom = [connection](const char* name) {
         const auto cookie =

@@ -1,0 +1,202 @@
+// Message boxes and the open-file dialog, driven as a user would: a timer finds the modal
+// widget that the call under test is waiting on and answers it.
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/OpenFileDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace platform::ui;
+
+namespace {
+
+// Runs `answer` on the first modal widget of type T that shows up. A box that never shows up
+// fails the test instead of hanging it.
+template <class T> void whenModal(std::function<void(T*)> answer) {
+    auto* poll = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, started, answer] {
+        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(widget);
+        } else if (started->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+            qFatal("no modal dialog appeared");
+        }
+    });
+    poll->start(10);
+}
+
+QLabel* textLabel(QMessageBox* box) {
+    return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+}
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boxShowsStyle_data();
+    void boxShowsStyle();
+    void boxTextIsPlainAndSelectable();
+    void ctrlCCopiesWholeTextOrSelection();
+    void escapeOnQuestionAnswersNo();
+    void fileDialogReturnsChosenPathUnchanged_data();
+    void fileDialogReturnsChosenPathUnchanged();
+    void fileDialogCancelledLeavesPath();
+
+private:
+    QWidget FOwner;
+};
+
+void DialogsTest::boxShowsStyle_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<unsigned>("style");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("press"); // text of the button to click
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("noIsDefault");
+
+    QTest::newRow("digest: blank caption, no icon")
+        << "" << 0x0u << int(QMessageBox::NoIcon) << "OK" << IDOK << false;
+    QTest::newRow("failure: error icon")
+        << "CreateFile" << 0x10u << int(QMessageBox::Critical) << "OK" << IDOK << false;
+    QTest::newRow("cancelled: information icon")
+        << "" << 0x40u << int(QMessageBox::Information) << "OK" << IDOK << false;
+    QTest::newRow("question answered Yes")
+        << "Question" << 0x124u << int(QMessageBox::Question) << "Yes" << IDYES << true;
+    QTest::newRow("question answered No")
+        << "Question" << 0x124u << int(QMessageBox::Question) << "No" << IDNO << true;
+}
+
+void DialogsTest::boxShowsStyle() {
+    QFETCH(QString, caption);
+    QFETCH(unsigned, style);
+    QFETCH(int, icon);
+    QFETCH(QString, press);
+    QFETCH(int, expected);
+    QFETCH(bool, noIsDefault);
+
+    bool seen = false;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
+        QCOMPARE(box->windowTitle(), caption);
+        QCOMPARE(int(box->icon()), icon);
+        QCOMPARE(box->parentWidget(), &FOwner);
+        QVERIFY(box->isModal());
+        QPushButton* target = nullptr;
+        QStringList texts;
+        for (QAbstractButton* button : box->buttons()) {
+            texts << button->text().remove(QLatin1Char('&'));
+            if (button->text().remove(QLatin1Char('&')) == press) {
+                target = qobject_cast<QPushButton*>(button);
+            }
+        }
+        QCOMPARE(texts.size(), (style & 0xF) == MB_YESNO ? 2 : 1);
+        QVERIFY(target != nullptr);
+        if (noIsDefault) {
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        }
+        target->click();
+    });
+    QCOMPARE(messageBox(&FOwner, QStringLiteral("text"), caption, style), expected);
+    QVERIFY(seen);
+}
+
+void DialogsTest::boxTextIsPlainAndSelectable() {
+    const QString text = QStringLiteral("<b>/tmp/a&b.txt</b>\r\nline two");
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        QLabel* label = textLabel(box);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        box->button(QMessageBox::Ok)->click();
+    });
+    messageBox(&FOwner, text, QStringLiteral("Error"), MB_ICONERROR);
+}
+
+void DialogsTest::ctrlCCopiesWholeTextOrSelection() {
+    const QString digest = QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), digest);
+        textLabel(box)->setSelection(0, 8);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), digest.left(8));
+        QVERIFY(box->isVisible()); // copying does not answer the box
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, digest, QString(), MB_OK), IDOK);
+}
+
+void DialogsTest::escapeOnQuestionAnswersNo() {
+    whenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QCOMPARE(messageBox(&FOwner, QStringLiteral("Do you want to cancel the operation?"),
+                        QStringLiteral("Question"), 0x124),
+             IDNO);
+}
+
+void DialogsTest::fileDialogReturnsChosenPathUnchanged_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("plain") << "file.bin";
+    QTest::newRow("spaces and non-ASCII") << "d ir/f\u00efl\u00e9 \u0436.txt";
+    // Well past the 259 characters some platforms allow: still the user's choice.
+    QTest::newRow("longer than 259 characters")
+        << QString(QStringLiteral("%1/").arg(QString(60, QLatin1Char('a')))).repeated(5) +
+               QStringLiteral("last.txt");
+}
+
+void DialogsTest::fileDialogReturnsChosenPathUnchanged() {
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(relative);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(path.size() > relative.size());
+
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        QCOMPARE(dialog->parentWidget(), &FOwner);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QVERIFY(dialog->isSizeGripEnabled());
+        // Typed as a user would, then Enter: the dialog itself decides whether it accepts.
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QString chosen = QStringLiteral("untouched");
+    QVERIFY(getOpenFileName(&FOwner, chosen));
+    QCOMPARE(chosen, path);
+}
+
+void DialogsTest::fileDialogCancelledLeavesPath() {
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QString chosen = QStringLiteral("untouched");
+    QVERIFY(!getOpenFileName(&FOwner, chosen));
+    QCOMPARE(chosen, QStringLiteral("untouched"));
+}
+
+QTEST_MAIN(DialogsTest)
+#include "tst_dialogs.moc"
