@@ -11,7 +11,7 @@ using THashProgressFunc = bool (*)(const std::filesystem::path& FileName, std::i
                                    std::int64_t BytesDone);
 
 // Result codes besides 0 (digest stored).
-inline constexpr std::int32_t ERROR_CANCELLED = 1223;  // the callback asked to stop
+inline constexpr std::int32_t ERROR_CANCELLED = 1223; // the callback asked to stop
 
 // Returns 0 with the uppercase hexadecimal digest in Digest, or ERROR_CANCELLED with Digest
 // untouched. Any other outcome raises Exception named after the failed step, with the reason

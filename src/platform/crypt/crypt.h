@@ -3,21 +3,46 @@
 // Every failing call sets platform::lastError(); releases never touch it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace platform {
 
-struct CryptProvider;  // a provider context
-struct CryptHash;      // one hash object of one algorithm
+struct CryptProvider; // a provider context
+struct CryptHash;     // one hash object of one algorithm
 
 // Provider types and algorithm ids, as the catalogue uses them.
 inline constexpr std::uint32_t kProviderRsaFull = 1;
 inline constexpr std::uint32_t kProviderRsaAes = 24;
 inline constexpr std::uint32_t kProviderGost = 75;
 
-// An empty name selects the default provider of the type. On failure returns null and sets
-// kErrorProviderNotFound.
+inline constexpr std::uint32_t kAlgMd2 = 0x8001;
+inline constexpr std::uint32_t kAlgMd4 = 0x8002;
+inline constexpr std::uint32_t kAlgMd5 = 0x8003;
+inline constexpr std::uint32_t kAlgSha1 = 0x8004;
+inline constexpr std::uint32_t kAlgSha256 = 0x800C;
+inline constexpr std::uint32_t kAlgSha384 = 0x800D;
+inline constexpr std::uint32_t kAlgSha512 = 0x800E;
+inline constexpr std::uint32_t kAlgGostR3411 = 0x801E;
+
+// The providers this machine has, in the order a nameless acquire searches them: the first of
+// a type is that type's default.
+struct ProviderInfo {
+    std::string_view name;
+    std::uint32_t type;
+    std::span<const std::uint32_t> algIds;
+};
+std::span<const ProviderInfo> providers() noexcept;
+
+// Contexts and hash objects created and not yet released, across all threads; a way to show
+// that nothing was left behind.
+std::size_t liveCryptObjects() noexcept;
+
+// An empty name selects the default provider of the type; a name is matched without regard to
+// ASCII case and must belong to the type. On failure returns null and sets
+// kErrorProviderNotFound (ENOMEM when the context cannot be allocated).
 CryptProvider* acquireContext(std::string_view name, std::uint32_t type) noexcept;
 void releaseContext(CryptProvider* provider) noexcept;
 
@@ -31,4 +56,4 @@ bool hashData(CryptHash* hash, const std::uint8_t* data, std::uint32_t size) noe
 bool getHashValue(CryptHash* hash, std::uint8_t* buffer, std::uint32_t* length) noexcept;
 void destroyHash(CryptHash* hash) noexcept;
 
-}  // namespace platform
+} // namespace platform

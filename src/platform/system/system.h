@@ -14,13 +14,14 @@ using ErrorCode = std::uint32_t;
 
 // Error codes: errno values (all far below 0x10000) for the system's own calls, and the codes
 // below for the cryptographic providers, which have no errno counterpart.
-inline constexpr ErrorCode kErrorProviderNotFound = 0x4F520001;  // no provider of that type/name
+inline constexpr ErrorCode kErrorProviderNotFound = 0x4F520001; // no provider of that type/name
 inline constexpr ErrorCode kErrorAlgorithmNotOffered = 0x4F520002;
-inline constexpr ErrorCode kErrorInvalidHandle = 0x4F520003;    // null or destroyed object
-inline constexpr ErrorCode kErrorHashFinished = 0x4F520004;     // data after the value was taken
+inline constexpr ErrorCode kErrorInvalidHandle = 0x4F520003; // null or destroyed object
+inline constexpr ErrorCode kErrorHashFinished = 0x4F520004;  // data after the value was taken
 inline constexpr ErrorCode kErrorBufferTooSmall = 0x4F520005;
-inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;       // the hash library refused
-inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007;   // FIFO, socket, character device
+inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;     // the hash library refused
+inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007; // FIFO, socket, character device
+inline constexpr ErrorCode kErrorFileLocked = 0x4F520008;     // another process holds a write lock
 
 // The calling thread's last error. Only a failing call of this layer sets it; releases and
 // successful calls leave it alone, so a caller reads the code of the call that failed.
@@ -35,6 +36,9 @@ std::string errorText(ErrorCode code);
 // The input file: read-only, never created, shared with other readers only, read front to
 // back. Returns -1 and sets the last error when the file cannot be opened for that; a directory
 // and anything that could block the caller forever (FIFO, socket, character device) are refused.
+// "Shared with readers only" is an advisory read lock held until the file is closed: a process
+// holding a write lock on the file makes the open fail with kErrorFileLocked, and while we hold
+// it, a writer asking for a lock is refused. Writers that take no lock cannot be kept out.
 using FileHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
 FileHandle openFile(const std::filesystem::path& name) noexcept;
@@ -56,4 +60,4 @@ std::uint32_t tickCount() noexcept;
 // error) instead of returning nothing.
 std::pmr::memory_resource* processHeap() noexcept;
 
-}  // namespace platform
+} // namespace platform

@@ -1,0 +1,141 @@
+// The file digest engine: one read of the file, front to back, in fixed blocks, each handed to
+// the provider's hash object, with progress reported after every block.
+#include "digest/ComputeFileHash.h"
+
+#include "digest/BytesToHex.h"
+#include "platform/Exception.h"
+#include "platform/crypt/crypt.h"
+#include "platform/system/system.h"
+
+namespace {
+
+constexpr std::uint32_t kBlockSize = 32768;
+
+// Each guard owns one resource from the moment it exists; declared in order of acquisition,
+// they release innermost first on every way out. Releases never touch the last error, so the
+// failed call's code survives them.
+
+class FileGuard {
+public:
+    explicit FileGuard(platform::FileHandle file) noexcept : FFile(file) {}
+    ~FileGuard() { platform::closeFile(FFile); }
+    FileGuard(const FileGuard&) = delete;
+    FileGuard& operator=(const FileGuard&) = delete;
+    platform::FileHandle get() const noexcept { return FFile; }
+
+private:
+    platform::FileHandle FFile;
+};
+
+class ContextGuard {
+public:
+    explicit ContextGuard(platform::CryptProvider* provider) noexcept : FProvider(provider) {}
+    ~ContextGuard() { platform::releaseContext(FProvider); }
+    ContextGuard(const ContextGuard&) = delete;
+    ContextGuard& operator=(const ContextGuard&) = delete;
+    platform::CryptProvider* get() const noexcept { return FProvider; }
+
+private:
+    platform::CryptProvider* FProvider;
+};
+
+class HashGuard {
+public:
+    explicit HashGuard(platform::CryptHash* hash) noexcept : FHash(hash) {}
+    ~HashGuard() { platform::destroyHash(FHash); }
+    HashGuard(const HashGuard&) = delete;
+    HashGuard& operator=(const HashGuard&) = delete;
+    platform::CryptHash* get() const noexcept { return FHash; }
+
+private:
+    platform::CryptHash* FHash;
+};
+
+// A buffer from the heap; free() gives it back early, the destructor on any other way out.
+class HeapBuffer {
+public:
+    HeapBuffer(std::pmr::memory_resource* heap, std::uint32_t size)
+        : FHeap(heap), FSize(size),
+          FData(static_cast<std::uint8_t*>(heap->allocate(size == 0 ? 1 : size))) {}
+    ~HeapBuffer() { free(); }
+    HeapBuffer(const HeapBuffer&) = delete;
+    HeapBuffer& operator=(const HeapBuffer&) = delete;
+
+    std::uint8_t* data() const noexcept { return FData; }
+
+    void free() noexcept {
+        if (FData != nullptr) {
+            FHeap->deallocate(FData, FSize == 0 ? 1 : FSize);
+            FData = nullptr;
+        }
+    }
+
+private:
+    std::pmr::memory_resource* FHeap;
+    std::uint32_t FSize;
+    std::uint8_t* FData;
+};
+
+} // namespace
+
+std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgressFunc Callback,
+                             std::string& Digest, std::string_view ProviderName,
+                             std::uint32_t ProviderType, std::uint32_t AlgId) {
+    // Never lowered again: the calling thread keeps the raised priority from now on.
+    platform::raiseThreadPriority();
+
+    const FileGuard File(platform::openFile(FileName));
+    if (File.get() == platform::kInvalidFileHandle) {
+        throw Exception("CreateFile");
+    }
+    // Only the callback's FileSize; the reading runs to the real end whatever it says.
+    const std::int64_t FileSize = platform::fileSize(File.get());
+
+    const ContextGuard Context(platform::acquireContext(ProviderName, ProviderType));
+    if (Context.get() == nullptr) {
+        throw Exception("CryptAcquireContext");
+    }
+    const HashGuard Hash(platform::createHash(Context.get(), AlgId));
+    if (Hash.get() == nullptr) {
+        throw Exception("CryptCreateHash");
+    }
+
+    std::int64_t BytesDone = 0;
+    std::pmr::memory_resource* const Heap = platform::processHeap();
+    if (Heap == nullptr) {
+        throw Exception("GetProcessHeap");
+    }
+
+    {
+        HeapBuffer Block(Heap, kBlockSize);
+        std::uint8_t* const Data = Block.data();
+        for (;;) {
+            std::uint32_t Read = 0;
+            if (!platform::readFile(File.get(), Data, kBlockSize, &Read)) {
+                throw Exception("ReadFile");
+            }
+            if (Read == 0) {
+                break;
+            }
+            BytesDone += Read;
+            if (!platform::hashData(Hash.get(), Data, Read)) {
+                throw Exception("CryptHashData");
+            }
+            if (Callback != nullptr && !Callback(FileName, FileSize, BytesDone)) {
+                return ERROR_CANCELLED;
+            }
+        }
+        Block.free();
+    }
+
+    std::uint32_t Length = 0;
+    if (!platform::getHashValue(Hash.get(), nullptr, &Length)) {
+        throw Exception("CryptGetHashParam#1");
+    }
+    HeapBuffer Value(Heap, Length);
+    if (!platform::getHashValue(Hash.get(), Value.data(), &Length)) {
+        throw Exception("CryptGetHashParam#2");
+    }
+    Digest = BytesToHex(Value.data(), static_cast<std::int32_t>(Length));
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The one place that says which library computes which algorithm. OpenSSL is the faster of the
+// two where both have an algorithm; Nettle alone has MD2 and GOST R 34.11-94, and has MD4
+// without OpenSSL's legacy module.
+#include "platform/crypt/HashBackend.h"
+#include "platform/crypt/crypt.h"
+
+namespace platform::backend {
+
+namespace {
+
+enum class Library { OpenSsl, Nettle };
+
+struct Route {
+    std::uint32_t algId;
+    Library library;
+    std::string_view name; // the library's own name of the algorithm
+};
+
+constexpr Route kRoutes[] = {
+    {kAlgMd2, Library::Nettle, "md2"},
+    {kAlgMd4, Library::Nettle, "md4"},
+    {kAlgMd5, Library::OpenSsl, "MD5"},
+    {kAlgSha1, Library::OpenSsl, "SHA1"},
+    {kAlgSha256, Library::OpenSsl, "SHA256"},
+    {kAlgSha384, Library::OpenSsl, "SHA384"},
+    {kAlgSha512, Library::OpenSsl, "SHA512"},
+    // The CryptoPro parameter set, the one GOST R 34.11-94 providers use by default.
+    {kAlgGostR3411, Library::Nettle, "gosthash94cp"},
+};
+
+} // namespace
+
+std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept {
+    for (const Route& route : kRoutes) {
+        if (route.algId == algId) {
+            return route.library == Library::OpenSsl ? createOpenSslHash(route.name)
+                                                     : createNettleHash(route.name);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace platform::backend
