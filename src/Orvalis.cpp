@@ -1,0 +1,14 @@
+// The program's entry: the application object, the main window, the message loop.
+#include "platform/ui/Application.h"
+#include "uMain.h"
+
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    platform::ui::Application application(argc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/orvalis/orvalis.png")));
+    application.setTitle(QStringLiteral("Orvalis"));
+    application.createForm(frmMain);
+    application.run();
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The application object: the title, the creation of forms, the message loop and the
+// default display of an exception that escapes an event handler.
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+
+class QSessionManager;
+
+namespace platform::ui {
+
+class Form;
+
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    // The one application object of the process.
+    static Application* instance();
+
+    QString title() const { return FTitle; }
+    void setTitle(const QString& title) { FTitle = title; }
+
+    // Creates a form of class T and stores it into `reference` before the form's create event
+    // runs, so the create handler can already reach the form through that variable. The
+    // application owns the form; the first form created becomes the main form. An exception
+    // raised by the create handler is shown like any other, and creation goes on.
+    template <class T> void createForm(T*& reference) {
+        T* form = new T();
+        reference = form;
+        adoptForm(form);
+    }
+
+    Form* mainForm() const { return FMainForm; }
+
+    // Shows the main form, then dispatches events until termination has been requested.
+    void run();
+
+    // Dispatches every event waiting for this thread, then returns without waiting for more.
+    // A termination requested meanwhile ends run() once control is back in its loop.
+    void processMessages();
+
+    // Ends run() as soon as control is back in its loop.
+    void terminate();
+
+    // What ending the user's session asks: the main form's close query decides.
+    bool queryEndSession();
+
+    // The default display: a box with the error icon, the title as caption and the message as
+    // text, with "." appended when the message's last character has a greater code than ".".
+    void showException(const std::exception& error);
+    static QString exceptionText(const QString& message);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void adoptForm(Form* form);
+    void commitData(QSessionManager& manager);
+    void showExceptionText(const QString& message);
+
+    QString FTitle;
+    QPointer<Form> FMainForm;
+    QList<QPointer<Form>> FForms;
+};
+
+} // namespace platform::ui

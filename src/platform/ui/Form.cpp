@@ -1,0 +1,240 @@
+// The base of the program's windows: window properties and handlers taken from the layout,
+// the close query, centring, and the keys a dialog-like window answers.
+#include "platform/ui/Form.h"
+
+#include "platform/ui/Application.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMetaEnum>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace platform::ui {
+namespace {
+
+template <class Enum> int enumProperty(const QObject* holder, const char* name, int absent) {
+    const QVariant value = holder->property(name);
+    if (!value.isValid()) {
+        return absent;
+    }
+    const QMetaEnum meta = QMetaEnum::fromType<Enum>();
+    bool ok = false;
+    const QByteArray keys = value.toString().toUtf8();
+    const int result = meta.isFlag() ? meta.keysToValue(keys.constData(), &ok)
+                                     : meta.keyToValue(keys.constData(), &ok);
+    if (!ok) {
+        throw std::logic_error("layout of " + holder->objectName().toStdString() + ": " + name +
+                               " has no value " + keys.toStdString());
+    }
+    return result;
+}
+
+Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
+    return modifiers & ~Qt::KeypadModifier;
+}
+
+} // namespace
+
+Form::Form(QWidget* parent) : QWidget(parent) {}
+
+Form::~Form() = default;
+
+void Form::setCaption(const QString& caption) {
+    FCaption = caption;
+    // Qt reads "[*]" in a title as the modified-marker; doubled, it shows as it stands.
+    setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
+QFont Form::fontForLineHeight(int lineHeight) {
+    QFont best = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    int bestDistance = -1;
+    for (int pixels = 1; pixels <= 4 * lineHeight; ++pixels) {
+        QFont candidate = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        candidate.setPixelSize(pixels);
+        const int distance = std::abs(QFontMetrics(candidate).height() - lineHeight);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QMetaMethod Form::handler(const QObject* holder, const char* event, const char* parameters) const {
+    const QString name = holder->property(event).toString();
+    if (name.isEmpty()) {
+        return {};
+    }
+    const QByteArray signature = QMetaObject::normalizedSignature((name + parameters).toUtf8());
+    const int index = metaObject()->indexOfMethod(signature.constData());
+    if (index < 0) {
+        throw std::logic_error("layout of " + objectName().toStdString() + ": " + event +
+                               " names " + signature.toStdString() +
+                               ", which the form does not have");
+    }
+    return metaObject()->method(index);
+}
+
+void Form::loaded() {
+    const auto border = enumProperty<BorderStyle>(this, "BorderStyle", bsSizeable);
+    const auto icons = BorderIcons::fromInt(enumProperty<BorderIcons>(
+        this, "BorderIcons", BorderIcons(biSystemMenu | biMinimize | biMaximize).toInt()));
+    FPosition = static_cast<Position>(enumProperty<Position>(this, "Position", poDesigned));
+
+    const QVariant textHeight = property("TextHeight");
+    if (textHeight.isValid()) {
+        setFont(fontForLineHeight(textHeight.toInt()));
+    }
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons.testFlag(biSystemMenu)) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (icons.testFlag(biMinimize)) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (icons.testFlag(biMaximize)) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    setWindowFlags(flags);
+    if (border == bsSingle) {
+        setFixedSize(size());
+    }
+
+    FOnCreate = handler(this, "OnCreate", "(QObject*)");
+    FOnCloseQuery = handler(this, "OnCloseQuery", "(QObject*,bool&)");
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        const QMetaMethod onClick = handler(button, "OnClick", "(QObject*)");
+        if (onClick.isValid()) {
+            connect(button, &QAbstractButton::clicked, this, [this, button, onClick] {
+                QObject* sender = button;
+                onClick.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender));
+            });
+        }
+    }
+
+    // Enter has to be seen before the focused control: a focused push button would take it
+    // for itself, even with Shift or Ctrl held.
+    qApp->installEventFilter(this);
+}
+
+void Form::created() {
+    if (FOnCreate.isValid()) {
+        QObject* sender = this;
+        FOnCreate.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender));
+    }
+}
+
+bool Form::closeQuery() {
+    bool canClose = true;
+    if (FOnCloseQuery.isValid()) {
+        QObject* sender = this;
+        FOnCloseQuery.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender),
+                             Q_ARG(bool&, canClose));
+    }
+    return canClose;
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    if (!closeQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Application* application = qobject_cast<Application*>(QCoreApplication::instance());
+    if (application != nullptr && application->mainForm() == this) {
+        application->terminate();
+    }
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FShown) {
+        return;
+    }
+    FShown = true;
+    if (FPosition == poScreenCenter) {
+        centre();
+        // Before the window manager has framed the window its frame size is unknown; centre
+        // again once the window is on screen, when the frame is known.
+        if (frameGeometry().size() == size() && windowHandle() != nullptr) {
+            FCentringPending = true;
+            windowHandle()->installEventFilter(this);
+        }
+    }
+}
+
+void Form::centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+bool Form::dialogKey(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        return false;
+    }
+    if (withoutKeypad(event->modifiers()) != Qt::NoModifier) {
+        return true; // Enter with a modifier held means nothing here
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    // A key no control wanted: a button's access key works without Alt too, and in either
+    // case. With Alt and no Shift, Qt's own shortcut has taken it already.
+    const Qt::KeyboardModifiers modifiers = withoutKeypad(event->modifiers());
+    if ((modifiers & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier) {
+        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key() && button->isEnabled() &&
+                button->isVisibleTo(this)) {
+                button->animateClick();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (FCentringPending && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        FCentringPending = false;
+        windowHandle()->removeEventFilter(this);
+        if (frameGeometry().size() != size()) {
+            centre();
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        dialogKey(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform::ui

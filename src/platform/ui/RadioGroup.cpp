@@ -1,0 +1,156 @@
+// The radio group: items laid out column-major, the selected one the only tab stop.
+#include "platform/ui/RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QProxyStyle>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace platform::ui {
+namespace {
+
+// The desktop's style with the item metrics of the group.
+class ItemStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return RadioGroup::IndicatorSize;
+        case PM_RadioButtonLabelSpacing:
+            return RadioGroup::IndicatorSpacing;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+} // namespace
+
+RadioGroup::RadioGroup(QWidget* parent)
+    : QGroupBox(parent), FGroup(new QButtonGroup(this)), FItemStyle(new ItemStyle) {
+    // Owned by the group, and outlives its items (see the destructor).
+    FItemStyle->setParent(this);
+    FGroup->setExclusive(true);
+    // The group takes the focus only to hand it to the selected item, and it stands in the
+    // tab order where that item does.
+    setFocusPolicy(Qt::TabFocus);
+    connect(FGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) {
+            selectionChanged();
+        }
+    });
+}
+
+RadioGroup::~RadioGroup() {
+    // The items go first: they use the style, which goes with the group's other children.
+    qDeleteAll(FButtons);
+}
+
+QRadioButton* RadioGroup::button(int index) const {
+    return index >= 0 && index < count() ? FButtons.at(index) : nullptr;
+}
+
+void RadioGroup::setItems(const QStringList& items) {
+    const int previous = FButtons.isEmpty() ? FPendingIndex : itemIndex();
+    FItems = items;
+    setFocusProxy(nullptr);
+    qDeleteAll(FButtons);
+    FButtons.clear();
+    for (int index = 0; index < FItems.size(); ++index) {
+        auto* item = new QRadioButton(FItems.at(index), this);
+        item->setStyle(FItemStyle);
+        item->setFocusPolicy(Qt::ClickFocus);
+        item->installEventFilter(this);
+        FGroup->addButton(item, index);
+        FButtons.append(item);
+        item->show();
+    }
+    arrange();
+    if (!FButtons.isEmpty()) {
+        FButtons.at(previous >= 0 && previous < count() ? previous : 0)->setChecked(true);
+    }
+}
+
+int RadioGroup::itemIndex() const {
+    return FGroup->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index) {
+    if (FButtons.isEmpty()) {
+        FPendingIndex = index;
+    } else if (QRadioButton* item = button(index)) {
+        item->setChecked(true);
+    }
+}
+
+void RadioGroup::setColumns(int columns) {
+    FColumns = std::max(1, columns);
+    arrange();
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    arrange();
+}
+
+void RadioGroup::arrange() {
+    if (FButtons.isEmpty()) {
+        return;
+    }
+    const int columns = std::min(FColumns, count());
+    const int rows = (count() + columns - 1) / columns;
+    const int cellWidth = (width() - LeftMargin - RightMargin) / columns;
+    const int cellHeight = (height() - TopMargin - BottomMargin) / rows;
+    for (int index = 0; index < count(); ++index) {
+        FButtons.at(index)->setGeometry(LeftMargin + index / rows * cellWidth,
+                                        TopMargin + index % rows * cellHeight, cellWidth,
+                                        cellHeight);
+    }
+}
+
+void RadioGroup::selectionChanged() {
+    for (QRadioButton* item : FButtons) {
+        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    setFocusProxy(button(itemIndex()));
+}
+
+void RadioGroup::moveBy(int index, int step) {
+    // Skips items that cannot take the focus; stops when none can.
+    for (int tried = 1; tried < count(); ++tried) {
+        QRadioButton* next = FButtons.at(((index + step * tried) % count() + count()) % count());
+        if (next->isEnabled() && next->isVisibleTo(this)) {
+            next->setChecked(true);
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int index = FButtons.indexOf(qobject_cast<QRadioButton*>(watched));
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (index >= 0) {
+            switch (key->key()) {
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                moveBy(index, +1);
+                return true;
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                moveBy(index, -1);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+} // namespace platform::ui

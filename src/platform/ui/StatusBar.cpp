@@ -1,0 +1,195 @@
+// The status bar: panels from the layout, drawn side by side, the last one to the edge.
+#include "platform/ui/StatusBar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::ui {
+namespace {
+
+// Room between a panel's frame and its text.
+constexpr int TextMargin = 3;
+
+template <class Enum> Enum parseKey(const QString& key, const QString& value) {
+    bool ok = false;
+    const int result = QMetaEnum::fromType<Enum>().keyToValue(value.toUtf8().constData(), &ok);
+    if (!ok) {
+        throw std::logic_error("status panel: " + key.toStdString() + " has no value " +
+                               value.toStdString());
+    }
+    return static_cast<Enum>(result);
+}
+
+template <class Enum> QString keyOf(Enum value) {
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(value));
+}
+
+StatusPanel parsePanel(const QString& description) {
+    StatusPanel panel;
+    qsizetype position = 0;
+    while (position < description.size()) {
+        const qsizetype equals = description.indexOf(QLatin1Char('='), position);
+        if (equals < 0) {
+            throw std::logic_error("status panel: no value in " + description.toStdString());
+        }
+        const QString key = description.mid(position, equals - position).trimmed();
+        if (key == QLatin1String("Text")) {
+            panel.text = description.mid(equals + 1);
+            break;
+        }
+        qsizetype end = description.indexOf(QLatin1Char(';'), equals + 1);
+        if (end < 0) {
+            end = description.size();
+        }
+        const QString value = description.mid(equals + 1, end - equals - 1).trimmed();
+        position = end + 1;
+        if (key == QLatin1String("Width")) {
+            bool ok = false;
+            panel.width = value.toInt(&ok);
+            if (!ok || panel.width < 0) {
+                throw std::logic_error("status panel: bad width " + value.toStdString());
+            }
+        } else if (key == QLatin1String("Bevel")) {
+            panel.bevel = parseKey<StatusPanel::Bevel>(key, value);
+        } else if (key == QLatin1String("Style")) {
+            panel.style = parseKey<StatusPanel::Style>(key, value);
+        } else if (key == QLatin1String("Alignment")) {
+            panel.alignment = parseKey<StatusPanel::Alignment>(key, value);
+        } else {
+            throw std::logic_error("status panel: unknown key " + key.toStdString());
+        }
+    }
+    return panel;
+}
+
+Qt::Alignment qtAlignment(StatusPanel::Alignment alignment) {
+    switch (alignment) {
+    case StatusPanel::taRightJustify:
+        return Qt::AlignRight;
+    case StatusPanel::taCenter:
+        return Qt::AlignHCenter;
+    case StatusPanel::taLeftJustify:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    resize(width(), DefaultHeight);
+    useSystemFont();
+    if (parent != nullptr) {
+        parent->installEventFilter(this);
+        dock();
+    }
+}
+
+void StatusBar::useSystemFont() {
+    QFont font = QApplication::font("QStatusBar");
+    // Resolved in every property, so the window's own font never reaches the bar.
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(font);
+}
+
+void StatusBar::setPanels(const QStringList& descriptions) {
+    QList<StatusPanel> panels;
+    for (const QString& description : descriptions) {
+        panels.append(parsePanel(description));
+    }
+    FPanels = panels;
+    update();
+}
+
+QStringList StatusBar::panelDescriptions() const {
+    QStringList descriptions;
+    for (const StatusPanel& panel : FPanels) {
+        descriptions.append(
+            QStringLiteral("Width=%1;Bevel=%2;Style=%3;Alignment=%4;Text=%5")
+                .arg(panel.width)
+                .arg(keyOf(panel.bevel), keyOf(panel.style), keyOf(panel.alignment), panel.text));
+    }
+    return descriptions;
+}
+
+void StatusBar::setPanelText(int index, const QString& text) {
+    FPanels[index].text = text;
+    // Callers set the text and then keep the thread busy; it must be on screen by then.
+    if (isVisible()) {
+        repaint(panelRect(index));
+    }
+}
+
+QRect StatusBar::panelRect(int index) const {
+    int left = 0;
+    for (int before = 0; before < index; ++before) {
+        left += FPanels.at(before).width;
+    }
+    const int right = index == panelCount() - 1 ? width() : left + FPanels.at(index).width;
+    return QRect(left, 0, std::max(0, right - left), height());
+}
+
+void StatusBar::dock() {
+    if (const QWidget* parent = parentWidget()) {
+        setGeometry(0, parent->height() - height(), parent->width(), height());
+    }
+}
+
+bool StatusBar::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentAboutToChange:
+        if (parentWidget() != nullptr) {
+            parentWidget()->removeEventFilter(this);
+        }
+        break;
+    case QEvent::ParentChange:
+        if (parentWidget() != nullptr) {
+            parentWidget()->installEventFilter(this);
+            dock();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        dock();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (int index = 0; index < panelCount(); ++index) {
+        const StatusPanel& panel = FPanels.at(index);
+        const QRect rect = panelRect(index);
+        if (panel.bevel != StatusPanel::pbNone) {
+            qDrawShadePanel(&painter, rect, palette(), panel.bevel == StatusPanel::pbLowered, 1);
+        }
+        const QRect inside =
+            panel.bevel == StatusPanel::pbNone ? rect : rect.adjusted(1, 1, -1, -1);
+        if (panel.style == StatusPanel::psOwnerDraw) {
+            painter.save();
+            painter.setClipRect(inside);
+            emit drawPanel(painter, index, inside);
+            painter.restore();
+        } else {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(inside.adjusted(TextMargin, 0, -TextMargin, 0),
+                             qtAlignment(panel.alignment) | Qt::AlignVCenter | Qt::TextSingleLine,
+                             panel.text);
+        }
+    }
+}
+
+} // namespace platform::ui

@@ -1,0 +1,51 @@
+// The main window: the algorithm selector, the Compute button, the progress bar and the
+// status bar, laid out by uMain.ui.
+#pragma once
+
+#include "digest/ComputeFileHash.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cstdint>
+#include <filesystem>
+
+class TfrmMainTest;
+
+class TfrmMain : public platform::ui::Form {
+    Q_OBJECT
+
+public:
+    // Loads the layout; the application object raises the create event afterwards.
+    TfrmMain();
+
+    // Filled in from the layout, which names each control after its field.
+    QPushButton* btnComputeHash = nullptr;
+    QProgressBar* barProgress = nullptr;
+    platform::ui::RadioGroup* rgHashes = nullptr;
+    platform::ui::StatusBar* barStatus = nullptr;
+
+    // Handlers, bound to their events by name in the layout.
+    Q_INVOKABLE void FormCreate(QObject* Sender);
+    Q_INVOKABLE void FormCloseQuery(QObject* Sender, bool& CanClose);
+    Q_INVOKABLE void btnComputeHashClick(QObject* Sender);
+
+    bool HashProgress(const std::filesystem::path& FileName, std::int64_t FileSize,
+                      std::int64_t BytesDone);
+
+private:
+    friend class TfrmMainTest;
+
+    bool FBusy = false;
+    bool FCancelRequested = false;
+};
+
+// The one main window; set before its create handler runs.
+extern TfrmMain* frmMain;
+
+// The engine's progress callback: passes every report on to frmMain.
+bool HashProgressProc(const std::filesystem::path& FileName, std::int64_t FileSize,
+                      std::int64_t BytesDone);
