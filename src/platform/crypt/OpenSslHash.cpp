@@ -1,6 +1,7 @@
 // Hashes from OpenSSL's libcrypto through EVP, with each digest fetched once per process.
 #include "platform/crypt/HashBackend.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <mutex>
@@ -17,6 +18,9 @@ namespace {
 // creation cheap. Freed at exit, before OpenSSL's own clean-up (registered earlier).
 class FetchedDigests {
 public:
+    // OpenSSL registers its clean-up when it starts; starting it here, before this object's
+    // own destructor is registered, makes the destructor run first at exit.
+    FetchedDigests() { OPENSSL_init_crypto(0, nullptr); }
     ~FetchedDigests() {
         for (auto& entry : FDigests) {
             EVP_MD_free(entry.second);

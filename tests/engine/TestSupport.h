@@ -1,0 +1,111 @@
+// Helpers shared by the engine's tests: a temporary folder, file contents, descriptor counts
+// and in-memory digests to compare the engine's results with.
+#pragma once
+
+#include "digest/BytesToHex.h"
+#include "platform/crypt/crypt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "orvalis-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        FPath = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(FPath, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return FPath; }
+    fs::path operator/(std::string_view name) const { return FPath / name; }
+
+private:
+    fs::path FPath;
+};
+
+inline Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+inline Bytes randomBytes(std::size_t size, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    Bytes data(size);
+    for (auto& byte : data) {
+        byte = static_cast<std::uint8_t>(generator());
+    }
+    return data;
+}
+
+inline void writeFile(const fs::path& path, const Bytes& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+inline void appendFile(const fs::path& path, const Bytes& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+}
+
+inline std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+inline std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'f') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+// The digest of bytes in memory through the providers, in one piece, for comparing with what
+// the engine computes from a file.
+inline std::string memoryDigest(std::uint32_t type, std::uint32_t algId, const Bytes& data) {
+    platform::CryptProvider* provider = platform::acquireContext({}, type);
+    EXPECT_NE(provider, nullptr);
+    platform::CryptHash* hash = platform::createHash(provider, algId);
+    EXPECT_NE(hash, nullptr);
+    EXPECT_TRUE(platform::hashData(hash, data.data(), static_cast<std::uint32_t>(data.size())));
+    std::uint8_t value[64];
+    std::uint32_t length = sizeof value;
+    EXPECT_TRUE(platform::getHashValue(hash, value, &length));
+    platform::destroyHash(hash);
+    platform::releaseContext(provider);
+    return BytesToHex(value, static_cast<std::int32_t>(length));
+}
+
+} // namespace test

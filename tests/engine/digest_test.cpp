@@ -1,0 +1,610 @@
+// Tests of the digest engine over real files: published vectors for every catalogue row, the
+// callback's calls and stops, large and growing files, the hex text, and every failure with
+// its step, its code and nothing left open.
+#include "TestSupport.h"
+
+#include "digest/BytesToHex.h"
+#include "digest/ComputeFileHash.h"
+#include "digest/HashAlgorithms.h"
+#include "platform/Exception.h"
+#include "platform/crypt/crypt.h"
+#include "platform/system/system.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Lets the out-of-memory test see a failed allocation instead of the sanitizer's report.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+using namespace platform;
+using test::Bytes;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kBlock = 32768;
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i) {
+        result += piece;
+    }
+    return result;
+}
+
+std::string computeRow(const fs::path& path, std::size_t row, THashProgressFunc callback,
+                       std::int32_t* result = nullptr) {
+    const THashAlgorithm& a = HashAlgorithms[row];
+    std::string digest = "untouched";
+    const std::int32_t code =
+        ComputeFileHash(path, callback, digest, a.ProviderName, a.ProviderType, a.AlgId);
+    if (result != nullptr) {
+        *result = code;
+    } else {
+        EXPECT_EQ(code, 0);
+    }
+    return digest;
+}
+
+// ---- published vectors -------------------------------------------------------------------
+
+struct Vector {
+    std::size_t row;
+    const char* source;
+    std::string input;
+    const char* digest;
+};
+
+const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+const std::string kAlnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const std::string kDigits80 = repeat("1234567890", 8);
+const std::string kFips448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+const std::string kFips896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
+                             "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+const std::string kMillionA(1000000, 'a');
+
+const std::vector<Vector>& vectors() {
+    static const std::vector<Vector> table{
+        {0, "RFC 1319 A.5", "", "8350e5a3e24c153df2275c9f80692773"},
+        {0, "RFC 1319 A.5", "a", "32ec01ec4a6dac72c0ab96fb34c0b5d1"},
+        {0, "RFC 1319 A.5", "abc", "da853b0d3f88d99b30283a69e6ded6bb"},
+        {0, "RFC 1319 A.5", "message digest", "ab4f496bfb2a530b219ff33031fe06b0"},
+        {0, "RFC 1319 A.5", kAlphabet, "4e8ddff3650292ab5a4108c3aa47940b"},
+        {0, "RFC 1319 A.5", kAlnum, "da33def2a42df13975352846c30338cd"},
+        {0, "RFC 1319 A.5", kDigits80, "d5976f79d83d3a0dc9806c3c66f3efd8"},
+        {1, "RFC 1320 A.5", "", "31d6cfe0d16ae931b73c59d7e0c089c0"},
+        {1, "RFC 1320 A.5", "a", "bde52cb31de33e46245e05fbdbd6fb24"},
+        {1, "RFC 1320 A.5", "abc", "a448017aaf21d8525fc10ae87aa6729d"},
+        {1, "RFC 1320 A.5", "message digest", "d9130a8164549fe818874806e1c7014b"},
+        {1, "RFC 1320 A.5", kAlphabet, "d79e1c308aa5bbcdeea8ed63df412da9"},
+        {1, "RFC 1320 A.5", kAlnum, "043f8582f241db351ce627e153e7f0e4"},
+        {1, "RFC 1320 A.5", kDigits80, "e33b4ddc9c38f2199c3e7b164fcc0536"},
+        {2, "RFC 1321 A.5", "", "d41d8cd98f00b204e9800998ecf8427e"},
+        {2, "RFC 1321 A.5", "a", "0cc175b9c0f1b6a831c399e269772661"},
+        {2, "RFC 1321 A.5", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {2, "RFC 1321 A.5", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {2, "RFC 1321 A.5", kAlphabet, "c3fcd3d76192e4007dfb496cca67e13b"},
+        {2, "RFC 1321 A.5", kAlnum, "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {2, "RFC 1321 A.5", kDigits80, "57edf4a22be3c955ac49da2e2107b67a"},
+        {3, "FIPS 180-4 example, one block", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {3, "FIPS 180-4 example, two blocks", kFips448, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {3, "FIPS 180 example, a million 'a'", kMillionA,
+         "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+        {3, "NIST SHAVS, empty message", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {4, "FIPS 180-4 example, one block", "abc",
+         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {4, "FIPS 180-4 example, two blocks", kFips448,
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {4, "FIPS 180 example, a million 'a'", kMillionA,
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {4, "NIST SHAVS, empty message", "",
+         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {5, "FIPS 180-4 example, one block", "abc",
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed"
+         "8086072ba1e7cc2358baeca134c825a7"},
+        {5, "FIPS 180-4 example, two blocks", kFips896,
+         "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712"
+         "fcc7c71a557e2db966c3e9fa91746039"},
+        {5, "FIPS 180 example, a million 'a'", kMillionA,
+         "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b"
+         "07b8b3dc38ecc4ebae97ddd87f3d8985"},
+        {5, "NIST SHAVS, empty message", "",
+         "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da"
+         "274edebfe76f65fbd51ad2f14898b95b"},
+        {6, "FIPS 180-4 example, one block", "abc",
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+        {6, "FIPS 180-4 example, two blocks", kFips896,
+         "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
+         "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
+        {6, "FIPS 180 example, a million 'a'", kMillionA,
+         "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
+         "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
+        {6, "NIST SHAVS, empty message", "",
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+         "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+        {7, "GOST R 34.11-94 CryptoPro, empty message", "",
+         "981e5f3ca30c841487830f84fb433e13ac1101569b9c13584ac483234cd656c0"},
+        {7, "GOST R 34.11-94 CryptoPro", "a",
+         "e74c52dd282183bf37af0079c9f78055715a103f17e3133ceff1aacf2f403011"},
+        {7, "GOST R 34.11-94 CryptoPro", "abc",
+         "b285056dbf18d7392d7677369524dd14747459ed8143997e163b2986f92fd42c"},
+        {7, "GOST R 34.11-94 CryptoPro", "message digest",
+         "bc6041dd2aa401ebfa6e9886734174febdb4729aa972d60f549ac39b29721ba0"},
+        {7, "GOST R 34.11-94 CryptoPro", "The quick brown fox jumps over the lazy dog",
+         "9004294a361a508c586fe53d1f1b02746765e71b765472786e4770d565830a76"},
+        {7, "GOST R 34.11-94 CryptoPro, 32-byte message", "This is message, length=32 bytes",
+         "2cefc2f7b7bdc514e18ea57fa74ff357e7fa17d652c75f69cb1be7893ede48eb"},
+        {7, "GOST R 34.11-94 CryptoPro, 50-byte message",
+         "Suppose the original message has length = 50 bytes",
+         "c3730c5cbccacf915ac292676f21e8bd4ef75331d9405e5f1a61dc3130a65011"},
+        {7, "GOST R 34.11-94 CryptoPro, 128 'U'", std::string(128, 'U'),
+         "1c4ac7614691bbf427fa2316216be8f10d92edfd37cd1027514c1008f649c4e8"},
+        {7, "GOST R 34.11-94 CryptoPro, a million 'a'", kMillionA,
+         "8693287aa62f9478f7cb312ec0866b6c4e4a0f11160441e8f4ffcd2715dd554f"},
+    };
+    return table;
+}
+
+TEST(PublishedVectors, EveryRowThroughAFile) {
+    TempDir dir;
+    const std::size_t lengths[] = {32, 32, 32, 40, 64, 96, 128, 64};
+    std::set<std::size_t> rowsSeen;
+    int index = 0;
+    for (const Vector& v : vectors()) {
+        SCOPED_TRACE(std::string(v.source) + ", row " + std::to_string(v.row) + ", " +
+                     std::to_string(v.input.size()) + " bytes");
+        const fs::path path = dir / ("vector" + std::to_string(index++));
+        test::writeFile(path, test::bytesOf(v.input));
+        const std::string digest = computeRow(path, v.row, nullptr);
+        EXPECT_EQ(digest, test::upper(v.digest));
+        EXPECT_EQ(digest.size(), lengths[v.row]);
+        rowsSeen.insert(v.row);
+    }
+    EXPECT_EQ(rowsSeen.size(), HashAlgorithms.size()) << "a row without a published vector";
+}
+
+TEST(PublishedVectors, NamedProvidersGiveTheSameDigests) {
+    TempDir dir;
+    test::writeFile(dir / "abc", test::bytesOf("abc"));
+    for (const ProviderInfo& info : providers()) {
+        for (std::uint32_t algId : info.algIds) {
+            SCOPED_TRACE(std::string(info.name) + " / " + std::to_string(algId));
+            std::string byName;
+            std::string byDefault;
+            ASSERT_EQ(ComputeFileHash(dir / "abc", nullptr, byName, info.name, info.type, algId),
+                      0);
+            for (const THashAlgorithm& row : HashAlgorithms) {
+                if (row.AlgId == algId) {
+                    ASSERT_EQ(ComputeFileHash(dir / "abc", nullptr, byDefault, row.ProviderName,
+                                              row.ProviderType, row.AlgId),
+                              0);
+                }
+            }
+            EXPECT_EQ(byName, byDefault);
+        }
+    }
+}
+
+// ---- the callback ------------------------------------------------------------------------
+
+struct Call {
+    fs::path fileName;
+    std::int64_t fileSize;
+    std::int64_t bytesDone;
+};
+
+// The callback is a plain function, so what it sees and does lives here.
+struct Recorder {
+    std::vector<Call> calls;
+    std::size_t stopAtCall = 0; // 1-based; 0 never stops
+    fs::path growPath;          // appended to on each call while growBy is not empty
+    std::size_t growCalls = 0;
+    Bytes growBy;
+    bool throwAtFirst = false;
+};
+Recorder gRecorder;
+
+struct CallbackFault {};
+
+bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesDone) {
+    gRecorder.calls.push_back({FileName, FileSize, BytesDone});
+    if (gRecorder.throwAtFirst) {
+        throw CallbackFault{};
+    }
+    if (!gRecorder.growPath.empty() && gRecorder.calls.size() <= gRecorder.growCalls) {
+        test::appendFile(gRecorder.growPath, gRecorder.growBy);
+    }
+    return gRecorder.stopAtCall == 0 || gRecorder.calls.size() < gRecorder.stopAtCall;
+}
+
+class Callback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gRecorder = Recorder{};
+        FDescriptors = test::openDescriptors();
+        FObjects = liveCryptObjects();
+    }
+    void TearDown() override {
+        EXPECT_EQ(test::openDescriptors(), FDescriptors) << "a descriptor was left open";
+        EXPECT_EQ(liveCryptObjects(), FObjects) << "a provider object was left behind";
+    }
+    TempDir FDir;
+
+private:
+    std::size_t FDescriptors = 0;
+    std::size_t FObjects = 0;
+};
+
+TEST_F(Callback, CalledAfterEveryBlockWithSizeAndRunningCount) {
+    const std::int64_t sizes[] = {0,          1,          kBlock - 1,     kBlock,
+                                  kBlock + 1, 2 * kBlock, 2 * kBlock + 1, 100000};
+    const std::size_t rows[] = {2, 7, 6, 0, 3, 1, 4, 5};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::int64_t size = sizes[i];
+        const std::size_t row = rows[i];
+        SCOPED_TRACE(std::to_string(size) + " bytes, row " + std::to_string(row));
+        gRecorder = Recorder{};
+        const fs::path path = FDir / ("size" + std::to_string(size));
+        const Bytes data = test::randomBytes(static_cast<std::size_t>(size), 100 + i);
+        test::writeFile(path, data);
+
+        const std::string digest = computeRow(path, row, record);
+
+        const auto expectedCalls = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+        ASSERT_EQ(gRecorder.calls.size(), expectedCalls);
+        for (std::size_t k = 0; k < expectedCalls; ++k) {
+            EXPECT_EQ(gRecorder.calls[k].fileName, path);
+            EXPECT_EQ(gRecorder.calls[k].fileSize, size);
+            EXPECT_EQ(gRecorder.calls[k].bytesDone,
+                      std::min<std::int64_t>(static_cast<std::int64_t>(k + 1) * kBlock, size));
+        }
+        const THashAlgorithm& a = HashAlgorithms[row];
+        EXPECT_EQ(digest, test::memoryDigest(a.ProviderType, a.AlgId, data));
+    }
+}
+
+TEST_F(Callback, NoCallbackHashesTheWholeFile) {
+    const Bytes data = test::randomBytes(5 * kBlock + 123, 5);
+    test::writeFile(FDir / "data", data);
+    EXPECT_EQ(computeRow(FDir / "data", 4, nullptr), test::memoryDigest(24, 0x800C, data));
+}
+
+TEST_F(Callback, StopReturnsCancelledAndLeavesTheDigest) {
+    const Bytes data = test::randomBytes(3 * kBlock, 9);
+    test::writeFile(FDir / "data", data);
+    // Stopping at the first call, in the middle, and after the last block.
+    for (std::size_t stopAt : {1u, 2u, 3u}) {
+        SCOPED_TRACE(stopAt);
+        gRecorder = Recorder{};
+        gRecorder.stopAtCall = stopAt;
+        std::int32_t result = -1;
+        const std::string digest = computeRow(FDir / "data", 2, record, &result);
+        EXPECT_EQ(result, ERROR_CANCELLED);
+        EXPECT_EQ(digest, "untouched");
+        ASSERT_EQ(gRecorder.calls.size(), stopAt) << "called again after the stop";
+        EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(stopAt) * kBlock);
+    }
+    EXPECT_EQ(gRecorder.calls.back().bytesDone, gRecorder.calls.back().fileSize);
+}
+
+TEST_F(Callback, AFailureInTheCallbackPassesThroughAfterTheReleases) {
+    test::writeFile(FDir / "data", test::randomBytes(kBlock + 1, 4));
+    gRecorder.throwAtFirst = true;
+    std::string digest = "untouched";
+    EXPECT_THROW(ComputeFileHash(FDir / "data", record, digest, {}, 1, 0x8003), CallbackFault);
+    EXPECT_EQ(digest, "untouched");
+    EXPECT_EQ(gRecorder.calls.size(), 1u);
+}
+
+TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
+    const Bytes first = test::randomBytes(1000, 21);
+    const Bytes more = test::randomBytes(50000, 22);
+    const fs::path path = FDir / "growing";
+    test::writeFile(path, first);
+    gRecorder.growPath = path;
+    gRecorder.growBy = more;
+    gRecorder.growCalls = 3;
+
+    const std::string digest = computeRow(path, 2, record);
+
+    Bytes whole = first;
+    for (int i = 0; i < 3; ++i) {
+        whole.insert(whole.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(digest, test::memoryDigest(1, 0x8003, whole));
+    ASSERT_EQ(gRecorder.calls.size(), 6u);
+    for (const Call& call : gRecorder.calls) {
+        EXPECT_EQ(call.fileSize, 1000);
+    }
+    EXPECT_EQ(gRecorder.calls[0].bytesDone, 1000);
+    EXPECT_EQ(gRecorder.calls[1].bytesDone, 1000 + kBlock);
+    EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(whole.size()));
+}
+
+TEST_F(Callback, FileOfSizeZeroThatHasContentIsReadToItsEnd) {
+    // The kernel's process files report a size of 0 and still give their text when read.
+    std::string digest = "untouched";
+    ASSERT_EQ(ComputeFileHash("/proc/self/smaps", record, digest, {}, 1, 0x8003), 0);
+    ASSERT_GE(gRecorder.calls.size(), 2u) << "expected a text longer than one block";
+    for (const Call& call : gRecorder.calls) {
+        EXPECT_EQ(call.fileSize, 0);
+    }
+    EXPECT_GT(gRecorder.calls.back().bytesDone, kBlock);
+    EXPECT_EQ(digest.size(), 32u);
+}
+
+// A sparse file just past 4 GiB: reading its holes costs no disk, and SHA-1 is the fastest row.
+TEST_F(Callback, FileLargerThan4GiBCountsPast32Bits) {
+    const std::int64_t size = (std::int64_t{1} << 32) + kBlock + 5;
+    const fs::path path = FDir / "sparse";
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        const char tail[] = "tail";
+        ASSERT_EQ(pwrite(fd, tail, 4, size - 4), 4);
+        close(fd);
+    }
+    const std::string digest = computeRow(path, 3, record);
+    fs::remove(path);
+
+    const std::size_t expectedCalls = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+    ASSERT_EQ(gRecorder.calls.size(), expectedCalls);
+    std::int64_t previous = 0;
+    for (const Call& call : gRecorder.calls) {
+        ASSERT_EQ(call.fileSize, size);
+        ASSERT_GT(call.bytesDone, previous) << "the count wrapped";
+        previous = call.bytesDone;
+    }
+    EXPECT_EQ(gRecorder.calls.back().bytesDone, size);
+    EXPECT_EQ(gRecorder.calls[expectedCalls - 3].bytesDone, std::int64_t{1} << 32);
+
+    // The same bytes from memory: zeros, then the tail.
+    CryptProvider* provider = acquireContext({}, 1);
+    CryptHash* hash = createHash(provider, 0x8004);
+    const Bytes zeros(1 << 20, 0);
+    std::int64_t left = size - 4;
+    while (left > 0) {
+        const auto piece = static_cast<std::uint32_t>(std::min<std::int64_t>(left, 1 << 20));
+        ASSERT_TRUE(hashData(hash, zeros.data(), piece));
+        left -= piece;
+    }
+    ASSERT_TRUE(hashData(hash, reinterpret_cast<const std::uint8_t*>("tail"), 4));
+    std::uint8_t value[20];
+    std::uint32_t length = sizeof value;
+    ASSERT_TRUE(getHashValue(hash, value, &length));
+    destroyHash(hash);
+    releaseContext(provider);
+    EXPECT_EQ(digest, BytesToHex(value, 20));
+}
+
+// ---- BytesToHex --------------------------------------------------------------------------
+
+TEST(BytesToHexText, UppercaseHighHalfFirst) {
+    const std::uint8_t sample[] = {0x00, 0x1F, 0xA0, 0xFF};
+    EXPECT_EQ(BytesToHex(sample, 4), "001FA0FF");
+    EXPECT_EQ(BytesToHex(sample, 2), "001F");
+    EXPECT_EQ(BytesToHex(sample, 0), "");
+    EXPECT_EQ(BytesToHex(sample, -1), "");
+    EXPECT_EQ(BytesToHex(sample, INT32_MIN), "");
+    EXPECT_EQ(BytesToHex(nullptr, 0), "");
+
+    std::uint8_t all[256];
+    for (int i = 0; i < 256; ++i) {
+        all[i] = static_cast<std::uint8_t>(i);
+    }
+    const std::string text = BytesToHex(all, 256);
+    ASSERT_EQ(text.size(), 512u);
+    for (int i = 0; i < 256; ++i) {
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02X", i);
+        ASSERT_EQ(text.substr(2 * i, 2), expected) << i;
+    }
+    EXPECT_STREQ(HexDigits, "0123456789ABCDEF");
+}
+
+// ---- failures ----------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* what;
+    fs::path path; // relative ones are made inside the test's folder
+    std::string_view providerName;
+    std::uint32_t providerType;
+    std::uint32_t algId;
+    const char* step;
+    ErrorCode error;
+};
+
+int niceOfThisThread() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+// Taken before any test runs: tests on the main thread raise it.
+const int gNiceAtStart = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+
+TEST_F(Callback, EveryFailureNamesItsStepAndKeepsTheCode) {
+    test::writeFile(FDir / "file", test::randomBytes(3 * kBlock, 1));
+    fs::create_directory(FDir / "folder");
+    ASSERT_EQ(mkfifo((FDir / "fifo").c_str(), 0600), 0);
+    const fs::path file = FDir / "file";
+    const FailureCase cases[] = {
+        {"missing file", FDir / "missing", {}, 1, 0x8003, "CreateFile", ENOENT},
+        {"folder", FDir / "folder", {}, 1, 0x8003, "CreateFile", EISDIR},
+        {"empty name", fs::path(), {}, 1, 0x8003, "CreateFile", ENOENT},
+        {"FIFO", FDir / "fifo", {}, 1, 0x8003, "CreateFile", kErrorNotRegularFile},
+        {"device", "/dev/zero", {}, 1, 0x8003, "CreateFile", kErrorNotRegularFile},
+        {"read fails part-way", "/proc/self/mem", {}, 1, 0x8003, "ReadFile", EIO},
+        {"no provider of type 2",
+         file,
+         {},
+         2,
+         0x8003,
+         "CryptAcquireContext",
+         kErrorProviderNotFound},
+        {"no such provider name", file, "No Such Provider", 1, 0x8003, "CryptAcquireContext",
+         kErrorProviderNotFound},
+        {"name of another type", file, "Orvalis GOST Provider", 24, 0x800C, "CryptAcquireContext",
+         kErrorProviderNotFound},
+        {"SHA-256 from type 1", file, {}, 1, 0x800C, "CryptCreateHash", kErrorAlgorithmNotOffered},
+        {"MD5 from type 75", file, {}, 75, 0x8003, "CryptCreateHash", kErrorAlgorithmNotOffered},
+        {"id no provider has", file, {}, 24, 0x8005, "CryptCreateHash", kErrorAlgorithmNotOffered},
+    };
+    const std::string unknownText = errorText(0x4F52FFFF);
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t descriptors = test::openDescriptors();
+        const std::size_t objects = liveCryptObjects();
+        setLastError(0xDEAD);
+        std::string digest = "untouched";
+        try {
+            ComputeFileHash(c.path, record, digest, c.providerName, c.providerType, c.algId);
+            ADD_FAILURE() << "no failure";
+        } catch (const EOutOfMemory&) {
+            ADD_FAILURE() << "out of memory";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.step);
+            EXPECT_STREQ(e.what(), c.step);
+        }
+        EXPECT_EQ(lastError(), c.error) << errorText(lastError());
+        const std::string text = errorText(lastError());
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text.substr(0, 20), unknownText.substr(0, 20)) << text;
+        EXPECT_EQ(digest, "untouched");
+        EXPECT_TRUE(gRecorder.calls.empty());
+        EXPECT_EQ(test::openDescriptors(), descriptors);
+        EXPECT_EQ(liveCryptObjects(), objects);
+    }
+}
+
+TEST_F(Callback, FileLockedByAWriterFailsToOpen) {
+    const fs::path path = FDir / "busy";
+    test::writeFile(path, test::bytesOf("busy"));
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        close(go[1]); // or the wait below never sees the end of the pipe
+        const int fd = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char answer = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &answer, 1);
+        char ignored;
+        (void)!read(go[0], &ignored, 1);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char answer = 'n';
+    (void)!read(ready[0], &answer, 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+
+    std::string digest = "untouched";
+    try {
+        ComputeFileHash(path, nullptr, digest, {}, 1, 0x8003);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "CreateFile");
+    }
+    EXPECT_EQ(lastError(), kErrorFileLocked);
+    EXPECT_EQ(digest, "untouched");
+    close(go[1]);
+    waitpid(child, nullptr, 0);
+}
+
+TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {
+    std::thread worker([] {
+        const int base = gNiceAtStart;
+        const int before = niceOfThisThread();
+        std::string digest;
+        EXPECT_THROW(ComputeFileHash("/nonexistent/file", nullptr, digest, {}, 1, 0x8003),
+                     Exception);
+        if (geteuid() == 0) {
+            EXPECT_EQ(niceOfThisThread(), base - 2);
+        } else {
+            EXPECT_LE(niceOfThisThread(), before);
+        }
+    });
+    worker.join();
+}
+
+// A real allocation failure: a child process whose address space is capped and then filled,
+// so that the block of 32 768 bytes cannot be had.
+TEST(OutOfMemory, TheBlockAllocationFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
+#else
+    TempDir dir;
+    test::writeFile(dir / "data", test::randomBytes(kBlock, 2));
+    const fs::path path = dir / "data";
+    const pid_t child = fork();
+    if (child == 0) {
+        // Codes: 0 as expected, 10+ something else happened.
+        const std::size_t descriptors = test::openDescriptors();
+        const std::size_t objects = liveCryptObjects();
+        std::string digest = "untouched";
+        // Warm the libraries up so that their one-time allocations are not what fails.
+        (void)ComputeFileHash(path, nullptr, digest, {}, 1, 0x8003);
+        digest = "untouched";
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        cap.rlim_cur = 512u << 20;
+        setrlimit(RLIMIT_AS, &cap);
+        std::vector<void*> hoard;
+        hoard.reserve(1 << 16);
+        for (std::size_t size = std::size_t{1} << 28; size >= 1024; size /= 2) {
+            while (hoard.size() < hoard.capacity()) {
+                void* p = std::malloc(size);
+                if (p == nullptr) {
+                    break;
+                }
+                hoard.push_back(p);
+            }
+        }
+        int code = 10;
+        try {
+            (void)ComputeFileHash(path, nullptr, digest, {}, 1, 0x8003);
+            code = 11;
+        } catch (const EOutOfMemory&) {
+            code = lastError() == static_cast<ErrorCode>(ENOMEM) ? 0 : 12;
+        } catch (const Exception&) {
+            code = 13;
+        } catch (...) {
+            code = 14;
+        }
+        for (void* p : hoard) {
+            std::free(p);
+        }
+        if (code == 0 && digest != "untouched") {
+            code = 15;
+        }
+        if (code == 0 &&
+            (test::openDescriptors() != descriptors || liveCryptObjects() != objects)) {
+            code = 16;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no failure, 11 succeeded, 12 wrong last error, 13 "
+                                         "another failure, 15 digest written, 16 leak";
+#endif
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// Tests of the operating-system layer: last error and its texts, the input file and its
+// refusals, sharing with other processes, thread priority, tick count and the heap.
+#include "TestSupport.h"
+
+#include "platform/Exception.h"
+#include "platform/system/system.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Lets the heap's out-of-memory test see a failed allocation instead of the sanitizer's report.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::TempDir;
+
+TEST(ErrorText, EveryCodeGivesASentence) {
+    const ErrorCode codes[] = {0,
+                               kErrorProviderNotFound,
+                               kErrorAlgorithmNotOffered,
+                               kErrorInvalidHandle,
+                               kErrorHashFinished,
+                               kErrorBufferTooSmall,
+                               kErrorHashFailed,
+                               kErrorNotRegularFile,
+                               kErrorFileLocked,
+                               ENOENT,
+                               EACCES,
+                               EISDIR,
+                               ENOMEM,
+                               EIO,
+                               EAGAIN,
+                               ENOSPC,
+                               EROFS,
+                               0x4F52FFFF,
+                               0xFFFF,
+                               0xFFFFFFFF};
+    for (ErrorCode code : codes) {
+        SCOPED_TRACE(code);
+        const std::string text = errorText(code);
+        ASSERT_FALSE(text.empty());
+        EXPECT_TRUE(text.front() >= 'A' && text.front() <= 'Z') << text;
+        EXPECT_EQ(text.back(), '.') << text;
+    }
+}
+
+TEST(ErrorText, OwnTextsForTheProvidersAndCommonFileErrors) {
+    // Each of these must say something of its own: not the C library's bare wording and not
+    // the text for an unknown code.
+    const ErrorCode codes[] = {kErrorProviderNotFound,
+                               kErrorAlgorithmNotOffered,
+                               kErrorNotRegularFile,
+                               kErrorFileLocked,
+                               ENOENT,
+                               EACCES,
+                               EISDIR,
+                               ENOMEM,
+                               EIO,
+                               EAGAIN};
+    const std::string unknown = errorText(0x4F52FFFF);
+    std::vector<std::string> seen;
+    for (ErrorCode code : codes) {
+        SCOPED_TRACE(code);
+        const std::string text = errorText(code);
+        EXPECT_NE(text.find(' '), std::string::npos);
+        EXPECT_EQ(text.find("unknown error"), std::string::npos) << text;
+        if (code < 0x10000) {
+            EXPECT_NE(text, std::string(strerror(static_cast<int>(code))) + ".");
+        }
+        for (const std::string& other : seen) {
+            EXPECT_NE(text, other);
+        }
+        seen.push_back(text);
+    }
+    EXPECT_NE(unknown.find("0x4F52FFFF"), std::string::npos) << unknown;
+}
+
+TEST(ErrorText, OtherErrnoValuesUseTheLibraryText) {
+    EXPECT_EQ(errorText(ENOSPC), "No space left on device.");
+    EXPECT_NE(errorText(0xFFFF).find("0x0000FFFF"), std::string::npos);
+}
+
+TEST(LastError, BelongsToTheCallingThread) {
+    setLastError(ENOENT);
+    ErrorCode seenByOther = 1;
+    std::thread other([&] {
+        seenByOther = lastError();
+        setLastError(EIO);
+    });
+    other.join();
+    EXPECT_EQ(seenByOther, 0u);
+    EXPECT_EQ(lastError(), static_cast<ErrorCode>(ENOENT));
+}
+
+TEST(LastError, SuccessAndReleaseLeaveItAlone) {
+    TempDir dir;
+    test::writeFile(dir / "f", test::bytesOf("hello"));
+    setLastError(0x12345);
+    const FileHandle file = openFile(dir / "f");
+    ASSERT_NE(file, kInvalidFileHandle);
+    std::uint8_t buffer[16];
+    std::uint32_t done = 0;
+    ASSERT_TRUE(readFile(file, buffer, sizeof buffer, &done));
+    closeFile(file);
+    closeFile(file); // a second close fails inside, and must still say nothing
+    closeFile(kInvalidFileHandle);
+    EXPECT_EQ(lastError(), 0x12345u);
+}
+
+TEST(File, ReadsFrontToBackUntilZero) {
+    TempDir dir;
+    const Bytes data = test::randomBytes(100000, 1);
+    test::writeFile(dir / "data", data);
+    const std::size_t before = test::openDescriptors();
+    const FileHandle file = openFile(dir / "data");
+    ASSERT_NE(file, kInvalidFileHandle);
+    EXPECT_EQ(fileSize(file), 100000);
+    EXPECT_EQ(fcntl(file, F_GETFL) & O_NONBLOCK, 0) << "left non-blocking";
+    EXPECT_NE(fcntl(file, F_GETFD) & FD_CLOEXEC, 0);
+    Bytes read;
+    std::uint8_t buffer[32768];
+    for (;;) {
+        std::uint32_t done = 99;
+        ASSERT_TRUE(readFile(file, buffer, sizeof buffer, &done));
+        if (done == 0) {
+            break;
+        }
+        read.insert(read.end(), buffer, buffer + done);
+    }
+    EXPECT_EQ(read, data);
+    closeFile(file);
+    EXPECT_EQ(test::openDescriptors(), before);
+}
+
+// Every item the open must refuse, with the code it must leave; none may block.
+TEST(File, RefusesWhatCannotBeReadToItsEnd) {
+    TempDir dir;
+    test::writeFile(dir / "file", test::bytesOf("x"));
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "missing", dir / "dangling");
+
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir / "socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        ErrorCode error;
+    };
+    const Case cases[] = {
+        {"missing file", dir / "missing", ENOENT},
+        {"empty path", fs::path(), ENOENT},
+        {"folder", dir / "folder", EISDIR},
+        {"root folder", "/", EISDIR},
+        {"dangling symlink", dir / "dangling", ENOENT},
+        {"path through a file", dir / "file" / "below", ENOTDIR},
+        {"FIFO without a writer", dir / "fifo", kErrorNotRegularFile},
+        {"character device /dev/null", "/dev/null", kErrorNotRegularFile},
+        {"endless device /dev/zero", "/dev/zero", kErrorNotRegularFile},
+        {"terminal /dev/tty", "/dev/tty", kErrorNotRegularFile},
+        {"socket", dir / "socket", ENXIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = test::openDescriptors();
+        setLastError(0);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(openFile(c.path), kInvalidFileHandle);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        // /dev/tty fails with ENXIO when the tests run without a controlling terminal.
+        if (c.path != "/dev/tty" || lastError() != static_cast<ErrorCode>(ENXIO)) {
+            EXPECT_EQ(lastError(), c.error);
+        }
+        EXPECT_FALSE(errorText(lastError()).empty());
+        EXPECT_EQ(test::openDescriptors(), before);
+    }
+    close(listener);
+}
+
+TEST(File, UnreadableFileIsRefused) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    TempDir dir;
+    test::writeFile(dir / "secret", test::bytesOf("x"));
+    fs::permissions(dir / "secret", fs::perms::none);
+    EXPECT_EQ(openFile(dir / "secret"), kInvalidFileHandle);
+    EXPECT_EQ(lastError(), static_cast<ErrorCode>(EACCES));
+}
+
+TEST(File, BlockDeviceOpens) {
+    for (const char* device : {"/dev/loop0", "/dev/loop1", "/dev/sda", "/dev/vda"}) {
+        const int probe = open(device, O_RDONLY | O_NONBLOCK);
+        if (probe < 0) {
+            continue;
+        }
+        close(probe);
+        const FileHandle file = openFile(device);
+        EXPECT_NE(file, kInvalidFileHandle) << device << ": " << errorText(lastError());
+        closeFile(file);
+        return;
+    }
+    GTEST_SKIP() << "no readable block device here";
+}
+
+TEST(File, ProcMemOpensButFailsToRead) {
+    const FileHandle file = openFile("/proc/self/mem");
+    ASSERT_NE(file, kInvalidFileHandle) << errorText(lastError());
+    std::uint8_t buffer[32768];
+    std::uint32_t done = 7;
+    setLastError(0);
+    EXPECT_FALSE(readFile(file, buffer, sizeof buffer, &done));
+    EXPECT_EQ(lastError(), static_cast<ErrorCode>(EIO));
+    closeFile(file);
+}
+
+// A child process that holds a write lock on a file until told to go.
+class LockingChild {
+public:
+    explicit LockingChild(const fs::path& path) {
+        int ready[2];
+        int go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        FPid = fork();
+        if (FPid == 0) {
+            close(ready[0]);
+            close(go[1]); // or the wait below never sees the end of the pipe
+            const int fd = open(path.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char answer = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &answer, 1);
+            char ignored;
+            (void)!read(go[0], &ignored, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        FGo = go[1];
+        char answer = 'n';
+        (void)!read(ready[0], &answer, 1);
+        close(ready[0]);
+        FLocked = answer == 'y';
+    }
+    ~LockingChild() {
+        close(FGo);
+        waitpid(FPid, nullptr, 0);
+    }
+    LockingChild(const LockingChild&) = delete;
+    LockingChild& operator=(const LockingChild&) = delete;
+    bool locked() const { return FLocked; }
+
+private:
+    pid_t FPid = -1;
+    int FGo = -1;
+    bool FLocked = false;
+};
+
+TEST(File, WriterHoldingALockKeepsUsOut) {
+    TempDir dir;
+    test::writeFile(dir / "busy", test::bytesOf("being written"));
+    {
+        LockingChild writer(dir / "busy");
+        ASSERT_TRUE(writer.locked());
+        const std::size_t before = test::openDescriptors();
+        EXPECT_EQ(openFile(dir / "busy"), kInvalidFileHandle);
+        EXPECT_EQ(lastError(), kErrorFileLocked);
+        EXPECT_EQ(test::openDescriptors(), before);
+    }
+    const FileHandle file = openFile(dir / "busy");
+    EXPECT_NE(file, kInvalidFileHandle) << "the lock was gone";
+    closeFile(file);
+}
+
+TEST(File, WhileOpenOtherReadersMayReadButWritersCannotLock) {
+    TempDir dir;
+    test::writeFile(dir / "shared", test::bytesOf("shared"));
+    const FileHandle first = openFile(dir / "shared");
+    ASSERT_NE(first, kInvalidFileHandle);
+    const FileHandle second = openFile(dir / "shared");
+    EXPECT_NE(second, kInvalidFileHandle) << "a second reader was refused";
+    {
+        LockingChild writer(dir / "shared");
+        EXPECT_FALSE(writer.locked());
+    }
+    closeFile(second);
+    closeFile(first);
+    LockingChild writer(dir / "shared");
+    EXPECT_TRUE(writer.locked()) << "the read lock outlived the close";
+}
+
+TEST(ThreadPriority, TwoStepsAboveTheProcessAndNoFurther) {
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    std::thread worker([base] {
+        const id_t self = static_cast<id_t>(gettid());
+        const int before = getpriority(PRIO_PROCESS, self);
+        raiseThreadPriority();
+        const int after = getpriority(PRIO_PROCESS, self);
+        raiseThreadPriority();
+        raiseThreadPriority();
+        EXPECT_EQ(getpriority(PRIO_PROCESS, self), after) << "raised again on a later call";
+        rlimit limit{};
+        getrlimit(RLIMIT_NICE, &limit);
+        const bool mayRaise = geteuid() == 0 || 20 - static_cast<int>(limit.rlim_cur) <= base - 2;
+        EXPECT_EQ(after, mayRaise ? base - 2 : before);
+    });
+    worker.join();
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())), base)
+        << "another thread's raise reached the process";
+}
+
+TEST(TickCount, CountsMilliseconds) {
+    const std::uint32_t start = tickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const std::uint32_t elapsed = tickCount() - start;
+    EXPECT_GE(elapsed, 120u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+TEST(ProcessHeap, AllocatesAndThrowsWhenMemoryRunsOut) {
+    std::pmr::memory_resource* heap = processHeap();
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(heap, processHeap());
+    void* block = heap->allocate(32768);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, 32768);
+    heap->deallocate(block, 32768);
+
+    setLastError(0);
+    try {
+        (void)heap->allocate(std::size_t{1} << 62);
+        FAIL() << "an impossible allocation succeeded";
+    } catch (const EOutOfMemory& e) {
+        EXPECT_FALSE(e.Message().empty());
+        EXPECT_EQ(lastError(), static_cast<ErrorCode>(ENOMEM));
+    }
+}
+
+} // namespace
