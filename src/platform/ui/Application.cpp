@@ -26,12 +26,15 @@ Application* Application::instance() {
     return static_cast<Application*>(QCoreApplication::instance());
 }
 
-void Application::adoptForm(Form* form) {
+void Application::prepareForm(Form& form) {
+    form.loaded();
+}
+
+void Application::startForm(Form* form) {
     FForms.append(form);
     if (FMainForm.isNull()) {
         FMainForm = form;
     }
-    form->loaded();
     try {
         form->created();
     } catch (const std::exception& error) {

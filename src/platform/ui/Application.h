@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 class QSessionManager;
 
@@ -30,12 +31,14 @@ public:
 
     // Creates a form of class T and stores it into `reference` before the form's create event
     // runs, so the create handler can already reach the form through that variable. The
-    // application owns the form; the first form created becomes the main form. An exception
+    // application owns the form; the first form created (or the first after the main form is
+    // gone) becomes the main form. An exception
     // raised by the create handler is shown like any other, and creation goes on.
     template <class T> void createForm(T*& reference) {
-        T* form = new T();
-        reference = form;
-        adoptForm(form);
+        auto form = std::make_unique<T>();
+        prepareForm(*form);
+        reference = form.release();
+        startForm(reference);
     }
 
     Form* mainForm() const { return FMainForm; }
@@ -61,7 +64,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void adoptForm(Form* form);
+    // Applies the layout's window properties and binds its handlers; an error in the layout
+    // is raised from here, and the form is not kept.
+    void prepareForm(Form& form);
+    // Takes the form over and raises its create event.
+    void startForm(Form* form);
     void commitData(QSessionManager& manager);
     void showExceptionText(const QString& message);
 

@@ -107,7 +107,13 @@ void Form::loaded() {
     if (icons.testFlag(biMaximize)) {
         flags |= Qt::WindowMaximizeButtonHint;
     }
-    setWindowFlags(flags);
+    // Not yet created, the window takes its flags when it is; setWindowFlags() would
+    // reparent it and throw the layout's tab order away.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        setWindowFlags(flags);
+    } else {
+        overrideWindowFlags(flags);
+    }
     if (border == bsSingle) {
         setFixedSize(size());
     }
@@ -164,6 +170,11 @@ void Form::showEvent(QShowEvent* event) {
         return;
     }
     FShown = true;
+    if (focusWidget() == nullptr) {
+        if (QWidget* first = firstTabStop()) {
+            first->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
     if (FPosition == poScreenCenter) {
         centre();
         // Before the window manager has framed the window its frame size is unknown; centre
@@ -173,6 +184,28 @@ void Form::showEvent(QShowEvent* event) {
             windowHandle()->installEventFilter(this);
         }
     }
+}
+
+QWidget* Form::firstTabStop() const {
+    // Qt's tab chain is a ring and keeps no first stop; the layout's TabOrder numbers say
+    // which control comes first.
+    QWidget* first = nullptr;
+    int firstOrder = 0;
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant order = control->property("TabOrder");
+        if (!order.isValid() || !(control->focusPolicy() & Qt::TabFocus) || !control->isEnabled() ||
+            !control->isVisibleTo(this)) {
+            continue;
+        }
+        if (first == nullptr || order.toInt() < firstOrder) {
+            first = control;
+            firstOrder = order.toInt();
+        }
+    }
+    if (first != nullptr && first->focusProxy() != nullptr) {
+        return first->focusProxy();
+    }
+    return first;
 }
 
 void Form::centre() {

@@ -20,6 +20,9 @@ class Application;
 //   OnCreate      a handler void(QObject* Sender), run once the form is complete
 //   OnCloseQuery  a handler void(QObject* Sender, bool& CanClose), asked on every close
 //   OnClick       on any button of the form: a handler void(QObject* Sender)
+//   TabOrder      on the form's controls: the one with the lowest number that can take the
+//                 focus has it when the form is first shown (the tab order itself is the
+//                 layout's tab stops)
 // Handlers are Q_INVOKABLE methods of the form, found by name; a name that matches no method
 // of the right signature is an error of the layout and is raised when the form is created.
 class Form : public QWidget {
@@ -65,6 +68,7 @@ private:
     QMetaMethod handler(const QObject* holder, const char* event, const char* parameters) const;
     bool dialogKey(QKeyEvent* event);
     void centre();
+    QWidget* firstTabStop() const;
 
     QString FCaption;
     QMetaMethod FOnCreate;

@@ -69,6 +69,12 @@ void RadioGroup::setItems(const QStringList& items) {
         FButtons.append(item);
         item->show();
     }
+    // New widgets join the end of the window's tab order; the items belong where the group is.
+    QWidget* before = this;
+    for (QRadioButton* item : FButtons) {
+        QWidget::setTabOrder(before, item);
+        before = item;
+    }
     arrange();
     if (!FButtons.isEmpty()) {
         FButtons.at(previous >= 0 && previous < count() ? previous : 0)->setChecked(true);

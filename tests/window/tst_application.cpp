@@ -1,0 +1,269 @@
+// The application object with small forms of the test's own: the create-form order, the
+// default display of an escaping exception, the message loop and its end.
+#include "Modal.h"
+#include "platform/Exception.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <stdexcept>
+
+using platform::ui::Application;
+using platform::ui::Form;
+
+// A form whose handlers throw on request and count how often they ran.
+class ProbeForm : public Form {
+    Q_OBJECT
+
+public:
+    ProbeForm() {
+        setObjectName("ProbeForm");
+        resize(200, 80);
+        setProperty("OnCreate", "FormCreate");
+        setProperty("OnCloseQuery", "FormCloseQuery");
+        button = new QPushButton("&Go", this);
+        button->setGeometry(10, 10, 80, 25);
+        button->setProperty("OnClick", "btnGoClick");
+    }
+
+    // Set before a form is created.
+    static inline ProbeForm** reference = nullptr;
+    static inline QString createFailure;
+
+    Q_INVOKABLE void FormCreate(QObject* Sender) {
+        createSender = Sender;
+        referenceSetAtCreate = reference != nullptr && *reference == this;
+        ++creates;
+        if (!createFailure.isNull()) {
+            throw Exception(createFailure.toStdString());
+        }
+    }
+
+    Q_INVOKABLE void FormCloseQuery(QObject*, bool& CanClose) {
+        ++closeQueries;
+        if (refuseClose) {
+            CanClose = false;
+        }
+    }
+
+    Q_INVOKABLE void btnGoClick(QObject* Sender) {
+        clickSender = Sender;
+        ++clicks;
+        if (standardFailure) {
+            throw std::runtime_error(clickFailure.toStdString());
+        }
+        throw Exception(clickFailure.toStdString());
+    }
+
+    QPushButton* button;
+    QObject* createSender = nullptr;
+    QObject* clickSender = nullptr;
+    bool referenceSetAtCreate = false;
+    int creates = 0;
+    int clicks = 0;
+    int closeQueries = 0;
+    bool refuseClose = false;
+    QString clickFailure;
+    bool standardFailure = false;
+};
+
+// A layout that names a handler the form does not have.
+class MisboundForm : public Form {
+    Q_OBJECT
+
+public:
+    MisboundForm() { setProperty("OnCloseQuery", "FormCloseQuery"); }
+    Q_INVOKABLE void FormCloseQuery(QObject*) {} // the wrong signature
+};
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private:
+    ProbeForm* form = nullptr;
+
+    void create() {
+        ProbeForm::reference = &form;
+        Application::instance()->createForm(form);
+    }
+
+private slots:
+    void cleanup() {
+        delete form;
+        form = nullptr;
+        ProbeForm::createFailure = QString();
+    }
+
+    void createFormStoresTheFormBeforeItsCreateEvent() {
+        create();
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->creates, 1);
+        QVERIFY(form->referenceSetAtCreate);
+        QCOMPARE(form->createSender, form);
+        QCOMPARE(Application::instance()->mainForm(), form);
+        QVERIFY(!form->isVisible());
+    }
+
+    void exceptionInCreateIsShownAndStartUpGoesOn() {
+        BoxAnswerer answerer;
+        ProbeForm::createFailure = "Create failed";
+        create();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().at(0).text, QString("Create failed."));
+        QCOMPARE(answerer.seen().at(0).title, QString("Probe title"));
+        QVERIFY(form != nullptr);
+        QVERIFY(form->referenceSetAtCreate);
+
+        // The program runs on with that form as its main form, and ends when it closes.
+        bool shown = false;
+        QTimer::singleShot(0, form, [&] {
+            shown = form->isVisible();
+            form->close();
+        });
+        Application::instance()->run();
+        QVERIFY(shown);
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+
+    void escapingExceptionIsShownOnce_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("shown");
+        // clang-format off
+        QTest::newRow("empty")            << ""             << false << "";
+        QTest::newRow("letter")           << "abc"          << false << "abc.";
+        QTest::newRow("full stop")        << "abc."         << false << "abc.";
+        QTest::newRow("exclamation")      << "abc!"         << false << "abc!";
+        QTest::newRow("hyphen")           << "abc-"         << false << "abc-";
+        QTest::newRow("comma")            << "abc,"         << false << "abc,";
+        QTest::newRow("space")            << "abc "         << false << "abc ";
+        QTest::newRow("line feed")        << "abc\n"        << false << "abc\n";
+        QTest::newRow("slash, after .")   << "abc/"         << false << "abc/.";
+        QTest::newRow("digit")            << "CryptHashData 2" << false << "CryptHashData 2.";
+        QTest::newRow("question mark")    << "abc?"         << false << "abc?.";
+        QTest::newRow("non-ASCII")        << "Prüfsumme ä"  << false << "Prüfsumme ä.";
+        QTest::newRow("single full stop") << "."            << false << ".";
+        QTest::newRow("std::exception")   << "bad thing"    << true  << "bad thing.";
+        // clang-format on
+    }
+
+    void escapingExceptionIsShownOnce() {
+        QFETCH(QString, message);
+        QFETCH(bool, standard);
+        QFETCH(QString, shown);
+        create();
+        form->clickFailure = message;
+        form->standardFailure = standard;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+
+        BoxAnswerer answerer;
+        QTest::mouseClick(form->button, Qt::LeftButton);
+        QTRY_COMPARE(answerer.seen().size(), 1);
+        QCOMPARE(form->clicks, 1);
+        QCOMPARE(form->clickSender, form->button);
+        const SeenBox box = answerer.seen().at(0);
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.title, QString("Probe title"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+
+        // The loop goes on: later events are still dispatched and the window keeps its state.
+        bool later = false;
+        QTimer::singleShot(0, form, [&] { later = true; });
+        QTRY_VERIFY(later);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->button->isEnabled());
+        QTest::keyClick(form->windowHandle(), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(answerer.seen().size(), 2);
+        QCOMPARE(form->clicks, 2);
+        QTest::qWait(100);
+        QCOMPARE(answerer.seen().size(), 2);
+    }
+
+    void refusedCloseKeepsTheLoopRunning() {
+        create();
+        form->refuseClose = true;
+        bool stillRunning = false;
+        QTimer::singleShot(0, form, [&] {
+            form->close();
+            QTimer::singleShot(50, form, [&] {
+                stillRunning = form->isVisible();
+                form->refuseClose = false;
+                form->close();
+            });
+        });
+        bool hung = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [&] {
+            hung = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(5000);
+        Application::instance()->run();
+        QVERIFY(!hung);
+        QVERIFY(stillRunning);
+        QCOMPARE(form->closeQueries, 2);
+    }
+
+    // A close dispatched inside processMessages() ends the loop once control is back in it,
+    // not in the middle of the handler that dispatched it.
+    void terminationMetInProcessMessages() {
+        create();
+        bool handlerFinished = false;
+        bool closedInside = false;
+        QTimer::singleShot(0, form, [&] {
+            QTimer::singleShot(0, form, [&] { form->close(); });
+            QTest::qSleep(20);
+            Application::instance()->processMessages();
+            closedInside = !form->isVisible();
+            handlerFinished = true;
+        });
+        bool hung = false;
+        QTimer::singleShot(5000, [&] {
+            hung = true;
+            QCoreApplication::exit(1);
+        });
+        Application::instance()->run();
+        QVERIFY(!hung);
+        QVERIFY(closedInside);
+        QVERIFY(handlerFinished);
+    }
+
+    void processMessagesDispatchesWhatIsWaiting() {
+        int delivered = 0;
+        for (int i = 0; i < 3; ++i) {
+            QMetaObject::invokeMethod(
+                this, [&] { ++delivered; }, Qt::QueuedConnection);
+        }
+        Application::instance()->processMessages();
+        QCOMPARE(delivered, 3);
+    }
+
+    void captionShowsExactly() {
+        create();
+        form->setCaption("a [*] b");
+        form->setWindowModified(true);
+        form->show();
+        QCOMPARE(form->caption(), QString("a [*] b"));
+        QCOMPARE(form->windowHandle()->title(), QString("a [*] b"));
+    }
+
+    void layoutNamingAMissingHandlerIsRefused() {
+        MisboundForm* misbound = nullptr;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, Application::instance()->createForm(misbound));
+        QCOMPARE(misbound, nullptr);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    Application application(argc, argv);
+    application.setTitle("Probe title");
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

@@ -1,0 +1,338 @@
+// The main window as the program creates it: start-up state, geometry, keyboard and closing,
+// on the offscreen platform.
+#include "Modal.h"
+#include "digest/HashAlgorithms.h"
+#include "platform/ui/Application.h"
+#include "uMain.h"
+
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QWindow>
+
+using platform::ui::Application;
+using platform::ui::RadioGroup;
+using platform::ui::StatusPanel;
+
+namespace {
+
+const QStringList ItemTexts{"MD2",    "MD4",    "MD5",    "SHA1",
+                            "SHA256", "SHA384", "SHA512", "GOST R34.11-94"};
+
+// The focused control, by the text a person sees on it.
+QString focusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == frmMain->btnComputeHash) {
+        return "Compute";
+    }
+    for (int index = 0; index < frmMain->rgHashes->count(); ++index) {
+        if (focus == frmMain->rgHashes->button(index)) {
+            return frmMain->rgHashes->items().at(index);
+        }
+    }
+    return focus != nullptr ? focus->metaObject()->className() : "nothing";
+}
+
+} // namespace
+
+class TfrmMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Application::instance()->createForm(frmMain);
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    }
+
+    void cleanup() {
+        delete frmMain;
+        frmMain = nullptr;
+    }
+
+    void startUpState() {
+        QCOMPARE(frmMain->caption(), QString("Orvalis"));
+        QCOMPARE(frmMain->windowHandle()->title(), QString("Orvalis"));
+        QCOMPARE(frmMain->rgHashes->items(), ItemTexts);
+        QCOMPARE(frmMain->rgHashes->count(), static_cast<int>(HashAlgorithms.size()));
+        QCOMPARE(frmMain->rgHashes->itemIndex(), 2);
+        QVERIFY(frmMain->rgHashes->button(2)->isChecked());
+        QVERIFY(frmMain->rgHashes->title().isEmpty());
+        QCOMPARE(frmMain->barProgress->value(), 0);
+        QCOMPARE(frmMain->barProgress->minimum(), 0);
+        QCOMPARE(frmMain->barProgress->maximum(), 100);
+        QVERIFY(!frmMain->barProgress->isTextVisible());
+        QCOMPARE(frmMain->btnComputeHash->text(), QString("&Compute"));
+        QVERIFY(frmMain->btnComputeHash->isDefault());
+        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        QVERIFY(frmMain->rgHashes->isEnabled());
+
+        QCOMPARE(frmMain->barStatus->panelCount(), 2);
+        const StatusPanel& first = frmMain->barStatus->panel(0);
+        QCOMPARE(first.text, QString());
+        QCOMPARE(first.width, 100);
+        QCOMPARE(first.bevel, StatusPanel::pbNone);
+        QCOMPARE(first.style, StatusPanel::psOwnerDraw);
+        const StatusPanel& second = frmMain->barStatus->panel(1);
+        QCOMPARE(second.text, QString("..."));
+        QCOMPARE(second.bevel, StatusPanel::pbLowered);
+        QCOMPARE(second.style, StatusPanel::psText);
+        QCOMPARE(second.alignment, StatusPanel::taRightJustify);
+
+        QVERIFY(!frmMain->FBusy);
+        QVERIFY(!frmMain->FCancelRequested);
+        QCOMPARE(focusName(), QString("MD5"));
+
+        for (const QWidget* widget : frmMain->findChildren<QWidget*>()) {
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+        }
+    }
+
+    void geometry() {
+        QCOMPARE(frmMain->size(), QSize(321, 130));
+        QCOMPARE(frmMain->minimumSize(), QSize(321, 130));
+        QCOMPARE(frmMain->maximumSize(), QSize(321, 130));
+        const Qt::WindowFlags flags = frmMain->windowHandle()->flags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+
+        // The outer frame is centred on the primary screen.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect outer = frmMain->frameGeometry();
+        QCOMPARE(outer.topLeft(), QPoint((screen.width() - outer.width()) / 2,
+                                         (screen.height() - outer.height()) / 2));
+
+        QCOMPARE(frmMain->barStatus->geometry(), QRect(0, 111, 321, 19));
+        QCOMPARE(frmMain->btnComputeHash->geometry(), QRect(240, 11, 75, 25));
+        QCOMPARE(frmMain->barProgress->geometry(), QRect(1, 113, 99, 17));
+        QCOMPARE(frmMain->rgHashes->geometry(), QRect(8, 5, 225, 97));
+        QCOMPARE(frmMain->barProgress->parentWidget(), frmMain);
+        QCOMPARE(frmMain->barStatus->panelRect(0), QRect(0, 0, 100, 19));
+        QCOMPARE(frmMain->barStatus->panelRect(1), QRect(100, 0, 221, 19));
+
+        // Stacking: the progress bar lies over the status bar's first panel, except a column
+        // at its left and a strip along its top; nothing covers the second panel.
+        QCOMPARE(frmMain->childAt(50, 120), frmMain->barProgress);
+        QCOMPARE(frmMain->childAt(0, 120), frmMain->barStatus);
+        QCOMPARE(frmMain->childAt(50, 112), frmMain->barStatus);
+        QCOMPARE(frmMain->childAt(100, 120), frmMain->barStatus);
+        QCOMPARE(frmMain->childAt(320, 129), frmMain->barStatus);
+
+        const QList<QPoint> cells{{8, 15},   {8, 34},   {8, 53},   {8, 72},
+                                  {115, 15}, {115, 34}, {115, 53}, {115, 72}};
+        for (int index = 0; index < 8; ++index) {
+            QRadioButton* item = frmMain->rgHashes->button(index);
+            QCOMPARE(item->geometry(), QRect(cells.at(index), QSize(107, 19)));
+            QCOMPARE(item->mapTo(frmMain, QPoint(0, 0)), cells.at(index) + QPoint(8, 5));
+            // The text must be whole inside its cell, after the check mark.
+            QStyleOptionButton option;
+            option.initFrom(item);
+            option.text = item->text();
+            const QRect contents =
+                item->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, item);
+            const QFontMetrics metrics(item->font());
+            QVERIFY2(metrics.horizontalAdvance(item->text()) <= contents.width(),
+                     qPrintable(item->text()));
+            QVERIFY2(item->rect().contains(contents), qPrintable(item->text()));
+            QVERIFY2(metrics.height() <= contents.height(), qPrintable(item->text()));
+        }
+    }
+
+    void windowFont() {
+        // The desktop's sans-serif at the size whose line height comes closest to 13 pixels;
+        // the status bar keeps the desktop's status-bar font.
+        const int lineHeight = QFontMetrics(frmMain->font()).height();
+        for (int pixels = 4; pixels <= 40; ++pixels) {
+            QFont other = frmMain->font();
+            other.setPixelSize(pixels);
+            QVERIFY(std::abs(QFontMetrics(other).height() - 13) >= std::abs(lineHeight - 13));
+        }
+        QCOMPARE(frmMain->rgHashes->button(0)->font(), frmMain->font());
+        QCOMPARE(frmMain->barStatus->font(), QApplication::font("QStatusBar"));
+    }
+
+    void statusBarDrawing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << "...";
+        QTest::newRow("elapsed time") << "1234567 ms";
+    }
+
+    // Panel 0 shows nothing but the background; panel 1's text stands at its right end.
+    void statusBarDrawing() {
+        QFETCH(QString, text);
+        frmMain->barStatus->setPanelText(1, text);
+        QCOMPARE(frmMain->barStatus->panelText(1), text);
+        const QImage image = frmMain->barStatus->grab().toImage();
+        const QRgb background = image.pixel(50, 9);
+        int inkLeft = image.width();
+        int inkRight = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (x < 100) {
+                    QCOMPARE(image.pixel(x, y), background);
+                } else if (x > 102 && x < image.width() - 2 && y > 1 && y < image.height() - 2 &&
+                           qGray(image.pixel(x, y)) < qGray(background) - 60) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        const int textWidth = QFontMetrics(frmMain->barStatus->font()).horizontalAdvance(text);
+        QVERIFY2(inkRight >= image.width() - 8, qPrintable(QString::number(inkRight)));
+        QVERIFY2(inkLeft >= image.width() - 8 - textWidth, qPrintable(QString::number(inkLeft)));
+    }
+
+    void keyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("selected");   // the item selected before the key
+        QTest::addColumn<bool>("onCompute"); // focus on Compute rather than on that item
+        QTest::addColumn<bool>("computeEnabled");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<int>("selectedAfter");
+
+        const auto none = Qt::KeyboardModifiers();
+        const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
+        const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+        const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+        const auto altShift = Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier);
+        const auto keypad = Qt::KeyboardModifiers(Qt::KeypadModifier);
+        // clang-format off
+        QTest::newRow("Return on MD5")          << int(Qt::Key_Return) << none   << 2 << false << true  << 1 << "MD5"     << 2;
+        QTest::newRow("keypad Enter on MD5")    << int(Qt::Key_Enter)  << keypad << 2 << false << true  << 1 << "MD5"     << 2;
+        QTest::newRow("Return on Compute")      << int(Qt::Key_Return) << none   << 2 << true  << true  << 1 << "Compute" << 2;
+        QTest::newRow("Shift+Return on MD5")    << int(Qt::Key_Return) << shift  << 2 << false << true  << 0 << "MD5"     << 2;
+        QTest::newRow("Shift+Return on Compute")<< int(Qt::Key_Return) << shift  << 2 << true  << true  << 0 << "Compute" << 2;
+        QTest::newRow("Ctrl+Return on MD5")     << int(Qt::Key_Return) << ctrl   << 2 << false << true  << 0 << "MD5"     << 2;
+        QTest::newRow("Ctrl+Enter on Compute")  << int(Qt::Key_Enter)  << ctrl   << 2 << true  << true  << 0 << "Compute" << 2;
+        QTest::newRow("Alt+Return on MD5")      << int(Qt::Key_Return) << alt    << 2 << false << true  << 0 << "MD5"     << 2;
+        QTest::newRow("Alt+Return on Compute")  << int(Qt::Key_Return) << alt    << 2 << true  << true  << 0 << "Compute" << 2;
+        QTest::newRow("c on MD5")               << int(Qt::Key_C) << none     << 2 << false << true  << 1 << "MD5"     << 2;
+        QTest::newRow("C on MD5")               << int(Qt::Key_C) << shift    << 2 << false << true  << 1 << "MD5"     << 2;
+        QTest::newRow("Alt+c on MD5")           << int(Qt::Key_C) << alt      << 2 << false << true  << 1 << "MD5"     << 2;
+        QTest::newRow("Alt+C on MD5")           << int(Qt::Key_C) << altShift << 2 << false << true  << 1 << "MD5"     << 2;
+        QTest::newRow("c on Compute")           << int(Qt::Key_C) << none     << 2 << true  << true  << 1 << "Compute" << 2;
+        QTest::newRow("Alt+c on Compute")       << int(Qt::Key_C) << alt      << 2 << true  << true  << 1 << "Compute" << 2;
+        QTest::newRow("Ctrl+C on MD5")          << int(Qt::Key_C) << ctrl     << 2 << false << true  << 0 << "MD5"     << 2;
+        QTest::newRow("Tab on MD5")             << int(Qt::Key_Tab)     << none  << 2 << false << true << 0 << "Compute" << 2;
+        QTest::newRow("Tab on Compute")         << int(Qt::Key_Tab)     << none  << 2 << true  << true << 0 << "MD5"     << 2;
+        QTest::newRow("Tab on Compute, MD2")    << int(Qt::Key_Tab)     << none  << 0 << true  << true << 0 << "MD2"     << 0;
+        QTest::newRow("Shift+Tab on Compute")   << int(Qt::Key_Tab)     << shift << 2 << true  << true << 0 << "MD5"     << 2;
+        QTest::newRow("Shift+Tab on MD5")       << int(Qt::Key_Backtab) << shift << 2 << false << true << 0 << "Compute" << 2;
+        QTest::newRow("Tab on GOST")            << int(Qt::Key_Tab)     << none  << 7 << false << true << 0 << "Compute" << 7;
+        QTest::newRow("Right on MD2")           << int(Qt::Key_Right) << none << 0 << false << true << 0 << "MD4"            << 1;
+        QTest::newRow("Left on MD2")            << int(Qt::Key_Left)  << none << 0 << false << true << 0 << "GOST R34.11-94" << 7;
+        QTest::newRow("Up on MD2")              << int(Qt::Key_Up)    << none << 0 << false << true << 0 << "GOST R34.11-94" << 7;
+        QTest::newRow("Down on SHA1")           << int(Qt::Key_Down)  << none << 3 << false << true << 0 << "SHA256"         << 4;
+        QTest::newRow("Left on SHA256")         << int(Qt::Key_Left)  << none << 4 << false << true << 0 << "SHA1"           << 3;
+        QTest::newRow("Right on GOST")          << int(Qt::Key_Right) << none << 7 << false << true << 0 << "MD2"            << 0;
+        QTest::newRow("Down on MD5")            << int(Qt::Key_Down)  << none << 2 << false << true << 0 << "SHA1"           << 3;
+        QTest::newRow("Escape on MD5")          << int(Qt::Key_Escape) << none << 2 << false << true << 0 << "MD5"     << 2;
+        QTest::newRow("Escape on Compute")      << int(Qt::Key_Escape) << none << 2 << true  << true << 0 << "Compute" << 2;
+        QTest::newRow("Return, Compute off")    << int(Qt::Key_Return) << none     << 2 << false << false << 0 << "MD5" << 2;
+        QTest::newRow("Enter, Compute off")     << int(Qt::Key_Enter)  << keypad   << 2 << false << false << 0 << "MD5" << 2;
+        QTest::newRow("c, Compute off")         << int(Qt::Key_C)      << none     << 2 << false << false << 0 << "MD5" << 2;
+        QTest::newRow("Alt+c, Compute off")     << int(Qt::Key_C)      << alt      << 2 << false << false << 0 << "MD5" << 2;
+        QTest::newRow("Alt+C, Compute off")     << int(Qt::Key_C)      << altShift << 2 << false << false << 0 << "MD5" << 2;
+        QTest::newRow("Tab, Compute off")       << int(Qt::Key_Tab)    << none     << 2 << false << false << 0 << "MD5" << 2;
+        // clang-format on
+    }
+
+    void keyboard() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, selected);
+        QFETCH(bool, onCompute);
+        QFETCH(bool, computeEnabled);
+        QFETCH(int, clicks);
+        QFETCH(QString, focusAfter);
+        QFETCH(int, selectedAfter);
+
+        frmMain->rgHashes->setItemIndex(selected);
+        if (onCompute) {
+            frmMain->btnComputeHash->setFocus(Qt::TabFocusReason);
+        } else {
+            frmMain->rgHashes->button(selected)->setFocus(Qt::TabFocusReason);
+        }
+        frmMain->btnComputeHash->setEnabled(computeEnabled);
+        QSignalSpy pressed(frmMain->btnComputeHash, &QAbstractButton::clicked);
+
+        QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
+        // An access key presses the button for a moment before it clicks.
+        QTest::qWait(300);
+
+        QCOMPARE(pressed.count(), clicks);
+        QCOMPARE(focusName(), focusAfter);
+        QCOMPARE(frmMain->rgHashes->itemIndex(), selectedAfter);
+        QVERIFY(frmMain->isVisible());
+    }
+
+    void selectionIsNeverCleared() {
+        RadioGroup* group = frmMain->rgHashes;
+        QTest::mouseClick(group->button(2), Qt::LeftButton);
+        QCOMPARE(group->itemIndex(), 2);
+        group->setItemIndex(-1);
+        QCOMPARE(group->itemIndex(), 2);
+        group->setItemIndex(8);
+        QCOMPARE(group->itemIndex(), 2);
+        QTest::mouseClick(group->button(6), Qt::LeftButton);
+        QCOMPARE(group->itemIndex(), 6);
+        QCOMPARE(focusName(), QString("SHA512"));
+
+        // Disabled, the group keeps its selection against the mouse and the keys.
+        group->setEnabled(false);
+        for (int index = 0; index < group->count(); ++index) {
+            QVERIFY(!group->button(index)->isEnabled());
+        }
+        QTest::mouseClick(group->button(0), Qt::LeftButton);
+        QTest::keyClick(frmMain->windowHandle(), Qt::Key_Right);
+        QCOMPARE(group->itemIndex(), 6);
+        group->setEnabled(true);
+        QCOMPARE(group->itemIndex(), 6);
+        QVERIFY(group->button(0)->isEnabled());
+    }
+
+    void closing() {
+        // Busy: the close is refused and remembered, however many times it is tried.
+        frmMain->FBusy = true;
+        QVERIFY(!frmMain->close());
+        QVERIFY(!frmMain->close());
+        QVERIFY(frmMain->isVisible());
+        QVERIFY(frmMain->FCancelRequested);
+        QVERIFY(frmMain->FBusy);
+        QVERIFY(!Application::instance()->queryEndSession());
+
+        // Idle: the close goes through and drops the leftover request.
+        frmMain->FBusy = false;
+        QVERIFY(Application::instance()->queryEndSession());
+        QVERIFY(!frmMain->FCancelRequested);
+        frmMain->FCancelRequested = true;
+        QVERIFY(frmMain->close());
+        QVERIFY(!frmMain->isVisible());
+        QVERIFY(!frmMain->FCancelRequested);
+    }
+
+    void closeQueryWhenTheWindowManagerCloses() {
+        frmMain->FBusy = true;
+        frmMain->windowHandle()->close();
+        QVERIFY(frmMain->isVisible());
+        QVERIFY(frmMain->FCancelRequested);
+        frmMain->FBusy = false;
+        frmMain->windowHandle()->close();
+        QVERIFY(!frmMain->isVisible());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    Application application(argc, argv);
+    application.setTitle("Orvalis");
+    TfrmMainTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
