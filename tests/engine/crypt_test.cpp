@@ -6,6 +6,7 @@
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
+#include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <algorithm>
@@ -236,23 +237,44 @@ std::string backendDigest(std::unique_ptr<backend::HashState> state, const Bytes
     return BytesToHex(value, static_cast<std::int32_t>(state->digestSize()));
 }
 
+// MD4 lives in OpenSSL's legacy module, which the program never loads: a library context of
+// the test's own holds it, and goes with everything in it.
+std::string legacyOpenSslMd4(const Bytes& data) {
+    OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
+    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(context, "default");
+    EVP_MD* md = legacy != nullptr ? EVP_MD_fetch(context, "MD4", nullptr) : nullptr;
+    std::string digest;
+    if (md != nullptr) {
+        std::uint8_t value[EVP_MAX_MD_SIZE];
+        unsigned length = 0;
+        if (EVP_Digest(data.data(), data.size(), value, &length, md, nullptr) == 1) {
+            digest = BytesToHex(value, static_cast<std::int32_t>(length));
+        }
+        EVP_MD_free(md);
+    }
+    if (standard != nullptr) {
+        OSSL_PROVIDER_unload(standard);
+    }
+    if (legacy != nullptr) {
+        OSSL_PROVIDER_unload(legacy);
+    }
+    OSSL_LIB_CTX_free(context);
+    return digest;
+}
+
 TEST(Libraries, OpenSslAndNettleAgree) {
-    // MD4 lives in OpenSSL's legacy module; loading it means naming the default one as well.
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
     struct Pair {
         const char* openssl;
         const char* nettle;
     };
-    std::vector<Pair> pairs{{"MD5", "md5"},
-                            {"SHA1", "sha1"},
-                            {"SHA256", "sha256"},
-                            {"SHA384", "sha384"},
-                            {"SHA512", "sha512"}};
-    if (legacy != nullptr) {
-        pairs.push_back({"MD4", "md4"});
-    }
+    const Pair pairs[] = {{"MD5", "md5"},
+                          {"SHA1", "sha1"},
+                          {"SHA256", "sha256"},
+                          {"SHA384", "sha384"},
+                          {"SHA512", "sha512"}};
     std::mt19937 generator(3);
+    bool md4Compared = false;
     for (std::size_t size : {0, 1, 55, 56, 63, 64, 111, 112, 127, 128, 129, 1000, 32768, 1 << 20,
                              3 * (1 << 20) + 17}) {
         const Bytes data = test::randomBytes(size, static_cast<std::uint32_t>(size));
@@ -265,12 +287,16 @@ TEST(Libraries, OpenSslAndNettleAgree) {
             EXPECT_FALSE(ours.empty());
             EXPECT_EQ(ours, theirs);
         }
+        SCOPED_TRACE("MD4 / " + std::to_string(size));
+        const std::string md4 = legacyOpenSslMd4(data);
+        if (!md4.empty()) {
+            md4Compared = true;
+            EXPECT_EQ(md4, backendDigest(backend::createNettleHash("md4"), data, generator));
+        }
     }
-    if (legacy == nullptr) {
+    if (!md4Compared) {
         std::cout << "OpenSSL's legacy module is missing: MD4 compared by Nettle alone\n";
     }
-    // Both stay loaded: the process's cached digests still hold them until exit.
-    (void)standard;
 }
 
 TEST(Libraries, UnknownNamesGiveNothing) {

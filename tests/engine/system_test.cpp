@@ -199,14 +199,24 @@ TEST(File, RefusesWhatCannotBeReadToItsEnd) {
 }
 
 TEST(File, UnreadableFileIsRefused) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
     test::writeFile(dir / "secret", test::bytesOf("x"));
-    fs::permissions(dir / "secret", fs::perms::none);
-    EXPECT_EQ(openFile(dir / "secret"), kInvalidFileHandle);
-    EXPECT_EQ(lastError(), static_cast<ErrorCode>(EACCES));
+    fs::permissions(dir / "secret", fs::perms::owner_write);
+    // Root reads every file, so the attempt is made as an ordinary user in a child.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) {
+            _exit(3);
+        }
+        const FileHandle file = openFile(dir / "secret");
+        _exit(file == kInvalidFileHandle && lastError() == static_cast<ErrorCode>(EACCES) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "not refused with EACCES";
 }
 
 TEST(File, BlockDeviceOpens) {
