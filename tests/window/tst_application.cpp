@@ -47,6 +47,9 @@ public:
         if (refuseClose) {
             CanClose = false;
         }
+        if (!closeFailure.isNull()) {
+            throw Exception(closeFailure.toStdString());
+        }
     }
 
     Q_INVOKABLE void btnGoClick(QObject* Sender) {
@@ -67,6 +70,7 @@ public:
     int closeQueries = 0;
     bool refuseClose = false;
     QString clickFailure;
+    QString closeFailure;
     bool standardFailure = false;
 };
 
@@ -181,6 +185,23 @@ private slots:
         QCOMPARE(form->clicks, 2);
         QTest::qWait(100);
         QCOMPARE(answerer.seen().size(), 2);
+    }
+
+    // A close query that raises has not allowed the close: the error is shown once and the
+    // window stays.
+    void exceptionInCloseQueryKeepsTheWindow() {
+        create();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->closeFailure = "CloseQuery failed";
+        BoxAnswerer answerer;
+        form->windowHandle()->close();
+        QTRY_COMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().at(0).text, QString("CloseQuery failed."));
+        QVERIFY(form->isVisible());
+        form->closeFailure = QString();
+        QVERIFY(form->close());
+        QCOMPARE(answerer.seen().size(), 1);
     }
 
     void refusedCloseKeepsTheLoopRunning() {

@@ -6,6 +6,8 @@
 
 #include <QSessionManager>
 
+#include <utility>
+
 namespace platform::ui {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -35,13 +37,7 @@ void Application::startForm(Form* form) {
     if (FMainForm.isNull()) {
         FMainForm = form;
     }
-    try {
-        form->created();
-    } catch (const std::exception& error) {
-        showException(error);
-    } catch (...) {
-        showExceptionText(QString());
-    }
+    form->created();
 }
 
 void Application::run() {
@@ -77,6 +73,26 @@ QString Application::exceptionText(const QString& message) {
     return message;
 }
 
+void Application::handleException(std::exception_ptr error) {
+    if (FPending == nullptr) {
+        FPending = error;
+    }
+    if (FDispatchDepth == 0) {
+        showPending();
+    }
+}
+
+void Application::showPending() {
+    const std::exception_ptr error = std::exchange(FPending, nullptr);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        showException(caught);
+    } catch (...) {
+        showExceptionText(QString());
+    }
+}
+
 void Application::showException(const std::exception& error) {
     showExceptionText(QString::fromUtf8(error.what()));
 }
@@ -90,16 +106,24 @@ void Application::showExceptionText(const QString& message) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    // Every event handler runs below this point, so this is the one place an escaping
-    // exception is stopped: it is shown and the loop goes on with the next event.
+    // Every event is dispatched below this point, so this is where an exception that escaped
+    // while handling it is shown, once; then the loop goes on with the next event. The forms
+    // stop their handlers' exceptions at the call (handleException); the catch here is for
+    // what is thrown straight from an event function.
+    bool result = false;
+    ++FDispatchDepth;
     try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        showException(error);
+        result = QApplication::notify(receiver, event);
     } catch (...) {
-        showExceptionText(QString());
+        if (FPending == nullptr) {
+            FPending = std::current_exception();
+        }
     }
-    return false;
+    --FDispatchDepth;
+    if (FPending != nullptr) {
+        showPending();
+    }
+    return result;
 }
 
 } // namespace platform::ui

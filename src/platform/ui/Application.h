@@ -61,6 +61,12 @@ public:
     void showException(const std::exception& error);
     static QString exceptionText(const QString& message);
 
+    // Takes an exception that escaped a handler. Inside the dispatch of an event it is shown
+    // as soon as that event's dispatch returns, so it never unwinds through Qt's own frames
+    // (built without exception support, they would leak and skip their clean-up); outside
+    // any dispatch it is shown at once.
+    void handleException(std::exception_ptr error);
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
@@ -71,8 +77,11 @@ private:
     void startForm(Form* form);
     void commitData(QSessionManager& manager);
     void showExceptionText(const QString& message);
+    void showPending();
 
     QString FTitle;
+    int FDispatchDepth = 0;
+    std::exception_ptr FPending;
     QPointer<Form> FMainForm;
     QList<QPointer<Form>> FForms;
 };

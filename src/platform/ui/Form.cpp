@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace platform::ui {
@@ -125,7 +126,8 @@ void Form::loaded() {
         if (onClick.isValid()) {
             connect(button, &QAbstractButton::clicked, this, [this, button, onClick] {
                 QObject* sender = button;
-                onClick.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender));
+                guarded(
+                    [&] { onClick.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
             });
         }
     }
@@ -135,10 +137,23 @@ void Form::loaded() {
     qApp->installEventFilter(this);
 }
 
+bool Form::guarded(const std::function<void()>& call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        if (auto* application = qobject_cast<Application*>(QCoreApplication::instance())) {
+            application->handleException(std::current_exception());
+            return false;
+        }
+        throw;
+    }
+}
+
 void Form::created() {
     if (FOnCreate.isValid()) {
         QObject* sender = this;
-        FOnCreate.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender));
+        guarded([&] { FOnCreate.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
     }
 }
 
@@ -146,8 +161,12 @@ bool Form::closeQuery() {
     bool canClose = true;
     if (FOnCloseQuery.isValid()) {
         QObject* sender = this;
-        FOnCloseQuery.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender),
-                             Q_ARG(bool&, canClose));
+        // A close query that fails has not allowed the close.
+        canClose = guarded([&] {
+                       FOnCloseQuery.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender),
+                                            Q_ARG(bool&, canClose));
+                   }) &&
+                   canClose;
     }
     return canClose;
 }
