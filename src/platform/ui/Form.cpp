@@ -132,8 +132,8 @@ void Form::loaded() {
         }
     }
 
-    // Enter has to be seen before the focused control: a focused push button would take it
-    // for itself, even with Shift or Ctrl held.
+    // Enter is taken before the focused control sees it, so that it presses the default
+    // button, or with a modifier does nothing, whatever control has the focus.
     qApp->installEventFilter(this);
 }
 
