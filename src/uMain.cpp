@@ -1,8 +1,48 @@
 // The main window's handlers.
 #include "uMain.h"
 
+#include "digest/HashAlgorithms.h"
+#include "platform/Exception.h"
+#include "platform/system/system.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/OpenFileDialog.h"
 #include "ui_uMain.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <new>
+
+using namespace platform::ui;
+
+namespace {
+
+// The file system's own bytes for the chosen name, so the file opened is the file chosen.
+std::filesystem::path toFileName(const QString& FileName) {
+    return std::filesystem::path(QFile::encodeName(FileName).toStdString());
+}
+
+// The share of the file done, in whole percent. A size of 0 means the file was empty when its
+// size was taken and has grown since: every byte read then lies beyond it.
+int PercentDone(std::int64_t BytesDone, std::int64_t FileSize) {
+    constexpr int Beyond = std::numeric_limits<int>::max();
+    if (FileSize <= 0) {
+        return Beyond;
+    }
+    // Both counts convert exactly to the 64-bit significand; the quotient and the product are
+    // each rounded once, and the default rounding mode sends halves to the even integer.
+    const long double Quotient =
+        static_cast<long double>(BytesDone) / static_cast<long double>(FileSize);
+    const long double Percent = std::nearbyintl(Quotient * 100.0L);
+    // A file that grew far past its size must not overflow the conversion.
+    return Percent < static_cast<long double>(Beyond) ? static_cast<int>(Percent) : Beyond;
+}
+
+} // namespace
 
 TfrmMain* frmMain = nullptr;
 
@@ -28,13 +68,107 @@ void TfrmMain::FormCloseQuery(QObject*, bool& CanClose) {
     FCancelRequested = FBusy;
 }
 
+// Gives the controls back when a computation ends, on every way out of the command.
+class TfrmMain::ClosingSteps {
+public:
+    explicit ClosingSteps(TfrmMain& Form) : FForm(Form) {}
+    ~ClosingSteps() {
+        FForm.rgHashes->setEnabled(true);
+        FForm.btnComputeHash->setEnabled(true);
+        FForm.FBusy = false;
+    }
+    ClosingSteps(const ClosingSteps&) = delete;
+    ClosingSteps& operator=(const ClosingSteps&) = delete;
+
+private:
+    TfrmMain& FForm;
+};
+
 void TfrmMain::btnComputeHashClick(QObject*) {
-    // Not built yet: the Compute command arrives with the compute issue.
+    QString FileName;
+    if (!platform::ui::getOpenFileName(this, FileName)) {
+        return;
+    }
+    FBusy = true;
+    // A close refused after the last progress report of an earlier computation (or while its
+    // outcome stood open) belongs to that computation, not to this one.
+    FCancelRequested = false;
+    barProgress->setValue(0);
+    btnComputeHash->setEnabled(false);
+    rgHashes->setEnabled(false);
+    // However the command ends, even by an error that escapes it, the window is usable again.
+    const ClosingSteps Closing(*this);
+
+    std::int32_t Result = 0;
+    std::string Digest;
+    try {
+        const std::uint32_t Start = platform::tickCount();
+        barStatus->setPanelText(1, QStringLiteral("..."));
+        const THashAlgorithm& Row = HashAlgorithms[static_cast<std::size_t>(rgHashes->itemIndex())];
+        Result = ComputeFileHash(toFileName(FileName), HashProgressProc, Digest, Row.ProviderName,
+                                 Row.ProviderType, Row.AlgId);
+        // Unsigned subtraction, so a wrap of the tick count in between does no harm.
+        const std::uint32_t Elapsed = platform::tickCount() - Start;
+        barStatus->setPanelText(1, QString::asprintf("%d ms", static_cast<std::int32_t>(Elapsed)));
+    } catch (const Exception& Error) {
+        ShowFailure(QString::fromStdString(Error.Message()));
+        return;
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out outside the platform's own allocations says nothing by itself.
+        platform::setLastError(ENOMEM);
+        ShowFailure(QStringLiteral("Out of memory"));
+        return;
+    }
+    ShowResult(Result, Digest);
 }
 
-bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t, std::int64_t) {
-    // Not built yet: progress, the cancel question and dispatch arrive with the compute issue.
-    return true;
+void TfrmMain::ShowResult(std::int32_t Result, const std::string& Digest) {
+    switch (Result) {
+    case 0:
+        messageBox(this, QString::fromStdString(Digest), QString(), MB_OK);
+        break;
+    case ERROR_CANCELLED:
+        messageBox(this, QStringLiteral("Cancelled by the user."), QString(), MB_ICONINFORMATION);
+        break;
+    default:
+        // Uppercase digits of the code's 32-bit pattern, at least eight of them.
+        messageBox(this,
+                   QString::asprintf("Unknown error has occurred.\r\nExtended information: 0x%.8X",
+                                     static_cast<std::uint32_t>(Result)),
+                   QStringLiteral("Error"), MB_ICONERROR);
+        break;
+    }
+}
+
+void TfrmMain::ShowFailure(const QString& Step) {
+    // The engine has released everything by now; its releases leave the failed call's code.
+    const platform::ErrorCode Code = platform::lastError();
+    messageBox(this, QString::fromStdString(platform::errorText(Code)), Step, MB_ICONERROR);
+}
+
+bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
+                            std::int64_t BytesDone) {
+    bool Result = true;
+    if (FCancelRequested) {
+        if (messageBox(this, QStringLiteral("Do you want to cancel the operation?"),
+                       QStringLiteral("Question"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+            FBusy = false;
+            Result = false;
+        }
+    }
+    FCancelRequested = false;
+
+    // Only jumps of more than ten points, and the end, are worth a repaint.
+    const int Percent = PercentDone(BytesDone, FileSize);
+    if (Percent > barProgress->value() + 10 || Percent == 100) {
+        // Like a system progress control, a value past the end shows a full bar; Qt's bar
+        // would ignore it and stay behind.
+        barProgress->setValue(std::min(Percent, barProgress->maximum()));
+    }
+
+    platform::ui::Application::instance()->processMessages();
+    return Result;
 }
 
 bool HashProgressProc(const std::filesystem::path& FileName, std::int64_t FileSize,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 class TfrmMainTest;
 
@@ -38,6 +39,11 @@ public:
 
 private:
     friend class TfrmMainTest;
+    class ClosingSteps;
+
+    // The outcome of a computation that returned, and of one that failed at `Step`.
+    void ShowResult(std::int32_t Result, const std::string& Digest);
+    void ShowFailure(const QString& Step);
 
     bool FBusy = false;
     bool FCancelRequested = false;
