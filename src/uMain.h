@@ -15,6 +15,7 @@
 #include <string>
 
 class TfrmMainTest;
+class TfrmMainComputeTest;
 
 class TfrmMain : public platform::ui::Form {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
 
 private:
     friend class TfrmMainTest;
+    friend class TfrmMainComputeTest;
+    class TfrmMainComputeTest;
     class ClosingSteps;
 
     // The outcome of a computation that returned, and of one that failed at `Step`.

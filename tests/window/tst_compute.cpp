@@ -1,0 +1,448 @@
+// The Compute command as a user meets it, on the offscreen platform: the real dialog answered
+// with a typed path, the real engine on real files, the real boxes read and answered by a
+// timer, and close attempts made while the computation runs.
+#include "platform/system/system.h"
+#include "platform/ui/Application.h"
+#include "uMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+
+using platform::ui::Application;
+
+namespace {
+
+// What a box showed, and the window's state while it stood open.
+struct SeenBox {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool busy = false;
+    bool controlsEnabled = true;
+    bool closeRefused = false;
+    qint64 engineOffset = -1; // where the engine's reading stood when the box came up
+};
+
+// The offset of the engine's open file description for `path`, read from the process's own
+// descriptor table; -1 when the file is not open.
+qint64 engineOffset(const QString& path) {
+    const QByteArray target = QFile::encodeName(path);
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(name)).toUtf8() != target) {
+            continue;
+        }
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + name);
+        if (!info.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.startsWith("pos:")) {
+                return line.mid(4).trimmed().toLongLong();
+            }
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TfrmMainComputeTest : public QObject {
+    Q_OBJECT
+
+public:
+    // Answers whatever modal widget shows up: the file dialog gets FPath typed into it (or is
+    // cancelled when FPath is empty); a box is recorded and answered by FAnswer.
+    TfrmMainComputeTest() {
+        connect(&FPoll, &QTimer::timeout, this, &TfrmMainComputeTest::answerModal);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QTimer FPoll;
+    QString FPath;
+    std::function<QMessageBox::StandardButton(const SeenBox&)> FAnswer;
+    QList<SeenBox> FBoxes;
+    int FDialogs = 0;
+
+    QString makeFile(const QString& name, const QByteArray& content) {
+        const QString path = FDir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+        return path;
+    }
+
+    void answerModal() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || modal->property("answered").toBool()) {
+            return;
+        }
+        modal->setProperty("answered", true);
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++FDialogs;
+            if (FPath.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            edit->setText(FPath);
+            QTest::keyClick(edit, Qt::Key_Return);
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            return;
+        }
+        SeenBox seen{box->text(),
+                     box->windowTitle(),
+                     box->icon(),
+                     frmMain->FBusy,
+                     frmMain->btnComputeHash->isEnabled() || frmMain->rgHashes->isEnabled(),
+                     false,
+                     engineOffset(FPath)};
+        if (box->windowTitle() != QLatin1String("Question") && frmMain->FBusy) {
+            // A close while an outcome stands open is one during the computation. (After a
+            // Yes to the question the window is no longer busy, and a close would go through.)
+            seen.closeRefused = !frmMain->close() && frmMain->isVisible();
+        }
+        FBoxes.append(seen);
+        const QMessageBox::StandardButton answer =
+            FAnswer ? FAnswer(seen) : QMessageBox::StandardButton::NoButton;
+        QAbstractButton* button =
+            answer != QMessageBox::NoButton ? box->button(answer) : box->defaultButton();
+        QVERIFY(button != nullptr);
+        button->click();
+    }
+
+    // Presses Compute as a user would (Enter) with `path` to be chosen in the dialog.
+    void compute(const QString& path, int row = 2) {
+        FPath = path;
+        frmMain->rgHashes->button(row)->click();
+        QTest::keyClick(frmMain, Qt::Key_Return);
+    }
+
+    // Runs `act` once, at the first dispatch of events after the computation has started.
+    void duringComputation(std::function<void()> act) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [timer, act] {
+            if (frmMain->FBusy && !frmMain->btnComputeHash->isEnabled()) {
+                timer->stop();
+                timer->deleteLater();
+                act();
+            }
+        });
+        timer->start(0);
+    }
+
+private slots:
+    void init() {
+        QVERIFY(FDir.isValid());
+        FBoxes.clear();
+        FDialogs = 0;
+        FAnswer = nullptr;
+        Application::instance()->createForm(frmMain);
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        FPoll.start(5);
+    }
+
+    void cleanup() {
+        FPoll.stop();
+        delete frmMain;
+        frmMain = nullptr;
+    }
+
+    void cancellingTheDialogChangesNothing() {
+        frmMain->barProgress->setValue(37);
+        frmMain->barStatus->setPanelText(1, QStringLiteral("12 ms"));
+        compute(QString());
+        QCOMPARE(FDialogs, 1);
+        QVERIFY(FBoxes.isEmpty());
+        QCOMPARE(frmMain->barProgress->value(), 37);
+        QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("12 ms"));
+        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        QVERIFY(frmMain->rgHashes->isEnabled());
+        QVERIFY(!frmMain->FBusy);
+    }
+
+    void digestBox_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("digest");
+        QTest::addColumn<int>("bar");
+        // RFC 1321 A.5 and FIPS 180-4's "abc" examples.
+        QTest::newRow("MD5, empty file")
+            << 2 << QByteArray() << "D41D8CD98F00B204E9800998ECF8427E" << 0;
+        QTest::newRow("MD5, abc") << 2 << QByteArray("abc") << "900150983CD24FB0D6963F7D28E17F72"
+                                  << 100;
+        QTest::newRow("SHA1, abc")
+            << 3 << QByteArray("abc") << "A9993E364706816ABA3E25717850C26C9CD0D89D" << 100;
+        QTest::newRow("SHA256, abc")
+            << 4 << QByteArray("abc")
+            << "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD" << 100;
+    }
+
+    void digestBox() {
+        QFETCH(int, row);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, digest);
+        QFETCH(int, bar);
+        frmMain->barProgress->setValue(55);
+        compute(makeFile(QStringLiteral("input"), content), row);
+        QCOMPARE(FBoxes.size(), 1);
+        const SeenBox& box = FBoxes.constFirst();
+        QCOMPARE(box.text, digest);
+        QCOMPARE(box.title, QString());
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QVERIFY(box.busy);
+        QVERIFY(!box.controlsEnabled);
+        QVERIFY(box.closeRefused);
+        QCOMPARE(frmMain->barProgress->value(), bar);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ ms$"))
+                     .match(frmMain->barStatus->panelText(1))
+                     .hasMatch(),
+                 qPrintable(frmMain->barStatus->panelText(1)));
+        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        QVERIFY(frmMain->rgHashes->isEnabled());
+        QVERIFY(!frmMain->FBusy);
+        QVERIFY(frmMain->isVisible());
+    }
+
+    void barPositions_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("positions"); // the bar's values, in order, after the reset
+        QTest::newRow("1 byte") << 1 << QList<int>{100};
+        QTest::newRow("32769 bytes") << 32769 << QList<int>{100};
+        QTest::newRow("262144 bytes") << 262144 << QList<int>{12, 25, 38, 50, 62, 75, 88, 100};
+        QTest::newRow("327680 bytes") << 327680 << QList<int>{20, 40, 60, 80, 100};
+        QTest::newRow("6553600 bytes")
+            << 6553600 << QList<int>{11, 22, 33, 44, 55, 66, 77, 88, 99, 100};
+    }
+
+    void barPositions() {
+        QFETCH(int, size);
+        QFETCH(QList<int>, positions);
+        const QString path = makeFile(QStringLiteral("sized"), QByteArray(size, 'x'));
+        frmMain->barProgress->setValue(100);
+        QSignalSpy changes(frmMain->barProgress, &QProgressBar::valueChanged);
+        compute(path);
+        QList<int> seen;
+        for (const QList<QVariant>& change : changes) {
+            seen.append(change.at(0).toInt());
+        }
+        QCOMPARE(seen.value(0), 0); // the reset when the computation starts
+        QCOMPARE(seen.mid(1), positions);
+        QCOMPARE(FBoxes.size(), 1);
+    }
+
+    // The callback itself, for reports that no steady file produces.
+    void percentages_data() {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<qint64>("bytesDone");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("12.5 goes to 12") << 8LL << 1LL << 0 << 12;
+        QTest::newRow("37.5 goes to 38") << 8LL << 3LL << 0 << 38;
+        QTest::newRow("62.5 goes to 62") << 400LL << 250LL << 40 << 62;
+        QTest::newRow("87.5 goes to 88") << 400LL << 350LL << 70 << 88;
+        QTest::newRow("99.5 goes to 100") << 200LL << 199LL << 99 << 100;
+        QTest::newRow("exactly 10 more is no move") << 10LL << 1LL << 0 << 0;
+        QTest::newRow("11 more moves") << 100LL << 11LL << 0 << 11;
+        QTest::newRow("100 is written however close") << 50LL << 50LL << 95 << 100;
+        QTest::newRow("past 2^32 bytes") << (5LL << 30) << (5LL << 29) + (1LL << 28) << 0 << 55;
+        QTest::newRow("grown past its size: full") << 3LL << 4LL << 60 << 100;
+        QTest::newRow("grown far past its size") << 1LL << (1LL << 40) << 0 << 100;
+        QTest::newRow("empty when measured, grown since") << 0LL << 32768LL << 0 << 100;
+    }
+
+    void percentages() {
+        QFETCH(qint64, fileSize);
+        QFETCH(qint64, bytesDone);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        frmMain->barProgress->setValue(before);
+        QVERIFY(HashProgressProc("unused", fileSize, bytesDone));
+        QCOMPARE(frmMain->barProgress->value(), after);
+    }
+
+    void closeDuringComputation_data() {
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("one attempt, Yes") << 1 << true;
+        QTest::newRow("one attempt, No") << 1 << false;
+        QTest::newRow("three attempts in one block give one question, No") << 3 << false;
+    }
+
+    void closeDuringComputation() {
+        QFETCH(int, attempts);
+        QFETCH(bool, yes);
+        const QByteArray content(64 * 32768, 'q');
+        const QString path = makeFile(QStringLiteral("long"), content);
+        qint64 offsetAtClose = -1;
+        bool refused = true;
+        duringComputation([&] {
+            offsetAtClose = engineOffset(path);
+            for (int attempt = 0; attempt < attempts; ++attempt) {
+                refused = refused && !frmMain->close();
+            }
+        });
+        FAnswer = [yes](const SeenBox& box) {
+            return box.title == QLatin1String("Question") && yes ? QMessageBox::Yes
+                                                                 : QMessageBox::NoButton;
+        };
+        compute(path, 0);
+
+        QVERIFY(refused);
+        QVERIFY(frmMain->isVisible());
+        QCOMPARE(FBoxes.size(), 2);
+        const SeenBox& question = FBoxes.at(0);
+        QCOMPARE(question.title, QStringLiteral("Question"));
+        QCOMPARE(question.text, QStringLiteral("Do you want to cancel the operation?"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+        // The close was dispatched after one block; the question follows the next one.
+        QVERIFY(offsetAtClose > 0);
+        QCOMPARE(question.engineOffset, offsetAtClose + 32768);
+
+        const SeenBox& outcome = FBoxes.at(1);
+        QCOMPARE(outcome.title, QString());
+        QVERIFY(outcome.busy == !yes);
+        QVERIFY(!outcome.controlsEnabled);
+        if (yes) {
+            QCOMPARE(outcome.text, QStringLiteral("Cancelled by the user."));
+            QCOMPARE(outcome.icon, QMessageBox::Information);
+            QVERIFY(frmMain->barProgress->value() < 100);
+        } else {
+            QCOMPARE(outcome.icon, QMessageBox::NoIcon);
+            QCOMPARE(outcome.text.size(), 32); // the MD2 digest, computed to the end
+            QCOMPARE(frmMain->barProgress->value(), 100);
+        }
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+ ms$"))
+                    .match(frmMain->barStatus->panelText(1))
+                    .hasMatch());
+        QVERIFY(!frmMain->FBusy);
+        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        // Idle again: a close would go through at once. (Asked, not done: closing the main
+        // window ends the application's event loops for the rest of this test program.)
+        bool canClose = false;
+        frmMain->FormCloseQuery(frmMain, canClose);
+        QVERIFY(canClose);
+    }
+
+    void closeLeftOverFromEarlierComputationAsksNothing() {
+        // A one-block file: the close is refused in the only report's dispatch, and no report
+        // follows to ask about it.
+        duringComputation([] { QVERIFY(!frmMain->close()); });
+        compute(makeFile(QStringLiteral("one block"), QByteArray(32768, 'a')));
+        QCOMPARE(FBoxes.size(), 1);
+        QVERIFY(FBoxes.constFirst().title.isEmpty());
+
+        compute(makeFile(QStringLiteral("many blocks"), QByteArray(8 * 32768, 'b')));
+        QCOMPARE(FBoxes.size(), 2);
+        QCOMPARE(FBoxes.at(1).title, QString());
+        QCOMPARE(FBoxes.at(1).text.size(), 32);
+    }
+
+    void failureBoxes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<uint>("error");
+        QTest::newRow("locked by a writer") << "locked"
+                                            << "CreateFile" << uint(platform::kErrorFileLocked);
+        QTest::newRow("a pipe") << "fifo"
+                                << "CreateFile" << uint(platform::kErrorNotRegularFile);
+        QTest::newRow("a read that fails") << "mem"
+                                           << "ReadFile" << uint(EIO);
+    }
+
+    void failureBoxes() {
+        QFETCH(QString, kind);
+        QFETCH(QString, step);
+        QFETCH(uint, error);
+        QString path;
+        int writer = -1;
+        if (kind == QLatin1String("locked")) {
+            path = makeFile(QStringLiteral("locked"), QByteArray("held"));
+            // Another open of the file holding a write lock, as an editor saving it would.
+            writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(writer >= 0);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            QCOMPARE(fcntl(writer, F_OFD_SETLK, &lock), 0);
+        } else if (kind == QLatin1String("fifo")) {
+            path = FDir.filePath(QStringLiteral("pipe"));
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            path = QStringLiteral("/proc/self/mem");
+        }
+        frmMain->barProgress->setValue(42);
+        compute(path);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        QCOMPARE(FBoxes.size(), 1);
+        const SeenBox& box = FBoxes.constFirst();
+        QCOMPARE(box.title, step);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, QString::fromStdString(platform::errorText(error)));
+        QVERIFY(box.busy);
+        QVERIFY(!box.controlsEnabled);
+        QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("..."));
+        QCOMPARE(frmMain->barProgress->value(), 0);
+        QVERIFY(!frmMain->FBusy);
+        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        QVERIFY(frmMain->rgHashes->isEnabled());
+
+        // The window takes the next command as if nothing had happened.
+        compute(makeFile(QStringLiteral("after"), QByteArray("abc")));
+        QCOMPARE(FBoxes.size(), 2);
+        QCOMPARE(FBoxes.at(1).text, QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    }
+
+    void unexpectedResultCode_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("5") << 5 << "0x00000005";
+        QTest::newRow("-1") << -1 << "0xFFFFFFFF";
+        QTest::newRow("0x7ABCDEF01") << 0x7ABCDEF0 << "0x7ABCDEF0";
+    }
+
+    void unexpectedResultCode() {
+        QFETCH(int, code);
+        QFETCH(QString, hex);
+        frmMain->ShowResult(code, std::string());
+        QCOMPARE(FBoxes.size(), 1);
+        QCOMPARE(FBoxes.constFirst().title, QStringLiteral("Error"));
+        QCOMPARE(FBoxes.constFirst().icon, QMessageBox::Critical);
+        QCOMPARE(FBoxes.constFirst().text,
+                 QStringLiteral("Unknown error has occurred.\r\nExtended information: ") + hex);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    Application application(argc, argv);
+    application.setTitle(QStringLiteral("Orvalis"));
+    TfrmMainComputeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_compute.moc"
