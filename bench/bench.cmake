@@ -9,3 +9,8 @@ add_executable(digest-bench
   CallbackModes.cpp
 )
 target_link_libraries(digest-bench PRIVATE orvalis_digest orvalis_warnings)
+
+if(TARGET orvalis_main)
+  target_sources(digest-bench PRIVATE WindowCallbackMode.cpp)
+  target_link_libraries(digest-bench PRIVATE orvalis_main)
+endif()
