@@ -7,6 +7,8 @@
 int main(int argc, char* argv[]) {
     platform::ui::Application application(argc, argv);
     application.setWindowIcon(QIcon(QStringLiteral(":/orvalis/orvalis.png")));
+    // Lets the desktop match the window to its menu entry and icon.
+    application.setDesktopFileName(QStringLiteral("orvalis"));
     application.setTitle(QStringLiteral("Orvalis"));
     application.createForm(frmMain);
     application.run();
