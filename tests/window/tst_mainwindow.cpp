@@ -5,11 +5,13 @@
 #include "platform/ui/Application.h"
 #include "uMain.h"
 
+#include <QFileDialog>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using platform::ui::Application;
@@ -261,12 +263,27 @@ private slots:
         }
         frmMain->btnComputeHash->setEnabled(computeEnabled);
         QSignalSpy pressed(frmMain->btnComputeHash, &QAbstractButton::clicked);
+        // A press opens the file dialog; the user thinks better of it and cancels.
+        int dialogs = 0;
+        QTimer cancelDialog;
+        connect(&cancelDialog, &QTimer::timeout, [&dialogs] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->reject();
+            }
+        });
+        cancelDialog.start(10);
 
         QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
         // An access key presses the button for a moment before it clicks.
         QTest::qWait(300);
+        // Back from the dialog the window manager activates the window again (the offscreen
+        // platform has none to do it); the focus is where it was.
+        frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
 
         QCOMPARE(pressed.count(), clicks);
+        QCOMPARE(dialogs, clicks);
         QCOMPARE(focusName(), focusAfter);
         QCOMPARE(frmMain->rgHashes->itemIndex(), selectedAfter);
         QVERIFY(frmMain->isVisible());
