@@ -14,42 +14,21 @@ constexpr std::uint32_t kBlockSize = 32768;
 // Each guard owns one resource from the moment it exists; declared in order of acquisition,
 // they release innermost first on every way out. Releases never touch the last error, so the
 // failed call's code survives them.
-
-class FileGuard {
+template <class Handle, void (*Release)(Handle)> class Guard {
 public:
-    explicit FileGuard(platform::FileHandle file) noexcept : FFile(file) {}
-    ~FileGuard() { platform::closeFile(FFile); }
-    FileGuard(const FileGuard&) = delete;
-    FileGuard& operator=(const FileGuard&) = delete;
-    platform::FileHandle get() const noexcept { return FFile; }
+    explicit Guard(Handle handle) noexcept : FHandle(handle) {}
+    ~Guard() { Release(FHandle); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    Handle get() const noexcept { return FHandle; }
 
 private:
-    platform::FileHandle FFile;
+    Handle FHandle;
 };
 
-class ContextGuard {
-public:
-    explicit ContextGuard(platform::CryptProvider* provider) noexcept : FProvider(provider) {}
-    ~ContextGuard() { platform::releaseContext(FProvider); }
-    ContextGuard(const ContextGuard&) = delete;
-    ContextGuard& operator=(const ContextGuard&) = delete;
-    platform::CryptProvider* get() const noexcept { return FProvider; }
-
-private:
-    platform::CryptProvider* FProvider;
-};
-
-class HashGuard {
-public:
-    explicit HashGuard(platform::CryptHash* hash) noexcept : FHash(hash) {}
-    ~HashGuard() { platform::destroyHash(FHash); }
-    HashGuard(const HashGuard&) = delete;
-    HashGuard& operator=(const HashGuard&) = delete;
-    platform::CryptHash* get() const noexcept { return FHash; }
-
-private:
-    platform::CryptHash* FHash;
-};
+using FileGuard = Guard<platform::FileHandle, platform::closeFile>;
+using ContextGuard = Guard<platform::CryptProvider*, platform::releaseContext>;
+using HashGuard = Guard<platform::CryptHash*, platform::destroyHash>;
 
 // A buffer from the heap; free() gives it back early, the destructor on any other way out.
 class HeapBuffer {

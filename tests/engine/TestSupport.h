@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,5 +112,50 @@ inline std::string memoryDigest(std::uint32_t type, std::uint32_t algId, const B
     platform::releaseContext(provider);
     return BytesToHex(value, static_cast<std::int32_t>(length));
 }
+
+// A child process that holds a write lock on a file until told to go.
+class LockingChild {
+public:
+    explicit LockingChild(const fs::path& path) {
+        int ready[2];
+        int go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        FPid = fork();
+        if (FPid == 0) {
+            close(ready[0]);
+            close(go[1]); // or the wait below never sees the end of the pipe
+            const int fd = open(path.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char answer = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &answer, 1);
+            char ignored;
+            (void)!read(go[0], &ignored, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        FGo = go[1];
+        char answer = 'n';
+        (void)!read(ready[0], &answer, 1);
+        close(ready[0]);
+        FLocked = answer == 'y';
+    }
+    ~LockingChild() {
+        close(FGo);
+        waitpid(FPid, nullptr, 0);
+    }
+    LockingChild(const LockingChild&) = delete;
+    LockingChild& operator=(const LockingChild&) = delete;
+    bool locked() const { return FLocked; }
+
+private:
+    pid_t FPid = -1;
+    int FGo = -1;
+    bool FLocked = false;
+};
 
 } // namespace test

@@ -489,30 +489,8 @@ TEST_F(Callback, EveryFailureNamesItsStepAndKeepsTheCode) {
 TEST_F(Callback, FileLockedByAWriterFailsToOpen) {
     const fs::path path = FDir / "busy";
     test::writeFile(path, test::bytesOf("busy"));
-    int ready[2];
-    int go[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(go), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        close(go[1]); // or the wait below never sees the end of the pipe
-        const int fd = open(path.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const char answer = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &answer, 1);
-        char ignored;
-        (void)!read(go[0], &ignored, 1);
-        _exit(0);
-    }
-    close(ready[1]);
-    close(go[0]);
-    char answer = 'n';
-    (void)!read(ready[0], &answer, 1);
-    close(ready[0]);
-    ASSERT_EQ(answer, 'y');
+    const test::LockingChild writer(path);
+    ASSERT_TRUE(writer.locked());
 
     std::string digest = "untouched";
     try {
@@ -523,8 +501,6 @@ TEST_F(Callback, FileLockedByAWriterFailsToOpen) {
     }
     EXPECT_EQ(lastError(), kErrorFileLocked);
     EXPECT_EQ(digest, "untouched");
-    close(go[1]);
-    waitpid(child, nullptr, 0);
 }
 
 TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {

@@ -27,6 +27,7 @@ namespace {
 using namespace platform;
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::LockingChild;
 using test::TempDir;
 
 TEST(ErrorText, EveryCodeGivesASentence) {
@@ -244,51 +245,6 @@ TEST(File, ProcMemOpensButFailsToRead) {
     EXPECT_EQ(lastError(), static_cast<ErrorCode>(EIO));
     closeFile(file);
 }
-
-// A child process that holds a write lock on a file until told to go.
-class LockingChild {
-public:
-    explicit LockingChild(const fs::path& path) {
-        int ready[2];
-        int go[2];
-        if (pipe(ready) != 0 || pipe(go) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        FPid = fork();
-        if (FPid == 0) {
-            close(ready[0]);
-            close(go[1]); // or the wait below never sees the end of the pipe
-            const int fd = open(path.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char answer = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &answer, 1);
-            char ignored;
-            (void)!read(go[0], &ignored, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(go[0]);
-        FGo = go[1];
-        char answer = 'n';
-        (void)!read(ready[0], &answer, 1);
-        close(ready[0]);
-        FLocked = answer == 'y';
-    }
-    ~LockingChild() {
-        close(FGo);
-        waitpid(FPid, nullptr, 0);
-    }
-    LockingChild(const LockingChild&) = delete;
-    LockingChild& operator=(const LockingChild&) = delete;
-    bool locked() const { return FLocked; }
-
-private:
-    pid_t FPid = -1;
-    int FGo = -1;
-    bool FLocked = false;
-};
 
 TEST(File, WriterHoldingALockKeepsUsOut) {
     TempDir dir;
