@@ -19,11 +19,11 @@ deps:
 	done); \
 	if [ -n "$$missing" ]; then \
 		if [ "$$(id -u)" = 0 ]; then \
-			echo "Installing: $$missing"; \
+			echo "Installing:" $$missing; \
 			apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 		else \
 			echo "Missing packages; run as root:"; \
-			echo "apt-get update && apt-get install -y $$missing"; \
+			echo "apt-get update && apt-get install -y" $$missing; \
 			exit 1; \
 		fi; \
 	fi
