@@ -189,16 +189,23 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("digest");
         QTest::addColumn<int>("bar");
+        QTest::addColumn<QString>("name");
+        const QString plain = QStringLiteral("input");
         // RFC 1321 A.5 and FIPS 180-4's "abc" examples.
         QTest::newRow("MD5, empty file")
-            << 2 << QByteArray() << "D41D8CD98F00B204E9800998ECF8427E" << 0;
+            << 2 << QByteArray() << "D41D8CD98F00B204E9800998ECF8427E" << 0 << plain;
         QTest::newRow("MD5, abc") << 2 << QByteArray("abc") << "900150983CD24FB0D6963F7D28E17F72"
-                                  << 100;
+                                  << 100 << plain;
         QTest::newRow("SHA1, abc")
-            << 3 << QByteArray("abc") << "A9993E364706816ABA3E25717850C26C9CD0D89D" << 100;
+            << 3 << QByteArray("abc") << "A9993E364706816ABA3E25717850C26C9CD0D89D" << 100 << plain;
         QTest::newRow("SHA256, abc")
             << 4 << QByteArray("abc")
-            << "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD" << 100;
+            << "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD" << 100 << plain;
+        // Longer than the 259 characters some platforms allow: still the user's choice.
+        QTest::newRow("MD5, abc, path longer than 259 characters")
+            << 2 << QByteArray("abc") << "900150983CD24FB0D6963F7D28E17F72" << 100
+            << QString(QString(70, QLatin1Char('d')) + QLatin1Char('/')).repeated(4) +
+                   QStringLiteral("input");
     }
 
     void digestBox() {
@@ -206,8 +213,10 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, digest);
         QFETCH(int, bar);
+        QFETCH(QString, name);
+        QVERIFY(QDir(FDir.path()).mkpath(QFileInfo(FDir.filePath(name)).path()));
         frmMain->barProgress->setValue(55);
-        compute(makeFile(QStringLiteral("input"), content), row);
+        compute(makeFile(name, content), row);
         QCOMPARE(FBoxes.size(), 1);
         const SeenBox& box = FBoxes.constFirst();
         QCOMPARE(box.text, digest);
