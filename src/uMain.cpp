@@ -56,7 +56,7 @@ TfrmMain::TfrmMain() {
 }
 
 void TfrmMain::FormCreate(QObject*) {
-    setCaption(platform::ui::Application::instance()->title());
+    setCaption(Application::instance()->title());
     // The layout keeps 50 to show the bar at design time; at start it is empty.
     barProgress->setValue(0);
 }
@@ -86,7 +86,7 @@ private:
 
 void TfrmMain::btnComputeHashClick(QObject*) {
     QString FileName;
-    if (!platform::ui::getOpenFileName(this, FileName)) {
+    if (!getOpenFileName(this, FileName)) {
         return;
     }
     FBusy = true;
@@ -167,7 +167,7 @@ bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
         barProgress->setValue(std::min(Percent, barProgress->maximum()));
     }
 
-    platform::ui::Application::instance()->processMessages();
+    Application::instance()->processMessages();
     return Result;
 }
 

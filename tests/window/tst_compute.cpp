@@ -432,7 +432,7 @@ private slots:
         QTest::addColumn<QString>("hex");
         QTest::newRow("5") << 5 << "0x00000005";
         QTest::newRow("-1") << -1 << "0xFFFFFFFF";
-        QTest::newRow("0x7ABCDEF01") << 0x7ABCDEF0 << "0x7ABCDEF0";
+        QTest::newRow("0x7ABCDEF0") << 0x7ABCDEF0 << "0x7ABCDEF0";
     }
 
     void unexpectedResultCode() {
