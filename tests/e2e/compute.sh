@@ -5,13 +5,20 @@
 program=$1
 source "$(dirname "$0")/xsession.sh"
 
-# The program's box with a blank title: its visible window other than the main one whose name
-# is empty.
+# Whether the window is a box of the main window. The file dialog's completer popup is also a
+# visible window of the program, briefly without a name, and it is destroyed with the dialog.
+is_main_box() {  # WINDOW
+    local owner
+    owner=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+    [ -n "$owner" ] && [ "$((owner))" = "$main" ]
+}
+# The program's box with a blank title: a visible box of the main window whose name is empty.
 wait_blank_box() {
     local id
     for _ in $(seq 300); do
         for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
             [ "$id" = "$main" ] && continue
+            is_main_box "$id" || continue
             if [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
                 echo "$id"
                 return 0
