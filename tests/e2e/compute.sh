@@ -28,11 +28,18 @@ wait_blank_box() {
     done
     return 1
 }
-# Ctrl+C in the active box, then what the clipboard holds.
+# Ctrl+C in the active box, then what the clipboard holds. The clipboard is emptied first and
+# then read until the program has taken it, however slowly the machine answers.
 copy_box_text() {
+    printf '' | xclip -i -selection clipboard >/dev/null 2>&1
     xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
-    sleep 0.3
-    xclip -o -selection clipboard
+    local text=
+    for _ in $(seq 50); do
+        text=$(xclip -o -selection clipboard 2>/dev/null)
+        [ -n "$text" ] && break
+        sleep 0.1
+    done
+    printf '%s' "$text"
 }
 choose_file() {  # PATH: Enter on the main window, the path typed into the dialog
     xdotool windowactivate --sync "$main" key --clearmodifiers Return
