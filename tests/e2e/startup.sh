@@ -8,21 +8,27 @@ start_x_session
 start_program "$program"
 
 window=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
-sleep 0.5  # let the window manager frame and place it
 
-info=$(xwininfo -id "$window")
-width=$(awk '/^  Width:/ {print $2}' <<<"$info")
-height=$(awk '/^  Height:/ {print $2}' <<<"$info")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+# The window manager frames and places the window a moment after it appears, so the frame is
+# read until it is centred or 10 s have passed.
+for _ in $(seq 100); do
+    info=$(xwininfo -id "$window")
+    width=$(awk '/^  Width:/ {print $2}' <<<"$info")
+    height=$(awk '/^  Height:/ {print $2}' <<<"$info")
+    left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+    if [ -n "${fb:-}" ]; then
+        outer_left=$((left - fl)) outer_top=$((top - ft))
+        outer_width=$((width + fl + fr)) outer_height=$((height + ft + fb))
+        want_left=$(((1024 - outer_width) / 2)) want_top=$(((768 - outer_height) / 2))
+        [ "$outer_left,$outer_top" = "$want_left,$want_top" ] && break
+    fi
+    sleep 0.1
+done
 [ "$width x $height" = "321 x 130" ] || fail "client area is $width x $height, not 321 x 130"
 echo "client area 321 x 130 at $left,$top"
-
-# The outer frame is centred on the 1024 x 768 screen.
-read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-outer_left=$((left - fl)) outer_top=$((top - ft))
-outer_width=$((width + fl + fr)) outer_height=$((height + ft + fb))
-want_left=$(((1024 - outer_width) / 2)) want_top=$(((768 - outer_height) / 2))
+[ -n "${fb:-}" ] || fail "the window manager set no frame extents"
 [ "$outer_left,$outer_top" = "$want_left,$want_top" ] ||
     fail "frame at $outer_left,$outer_top, centred would be $want_left,$want_top"
 echo "frame ${outer_width}x${outer_height} centred at $outer_left,$outer_top"
