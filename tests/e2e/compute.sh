@@ -5,21 +5,23 @@
 program=$1
 source "$(dirname "$0")/xsession.sh"
 
-# Whether the window is a box of the main window. The file dialog's completer popup is also a
-# visible window of the program, briefly without a name, and it is destroyed with the dialog.
-is_main_box() {  # WINDOW
-    local owner
-    owner=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
-    [ -n "$owner" ] && [ "$((owner))" = "$main" ]
+# Whether the window is a box of the main window with a blank title, read in one request: the
+# file dialog's completer popup and a box that is closing are also visible windows of the
+# program for a moment, and a window that is gone has no name to read either.
+is_blank_main_box() {  # WINDOW
+    local props owner
+    props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_NAME WM_NAME 2>/dev/null) || return 1
+    owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+    [ -n "$owner" ] && [ "$((owner))" = "$main" ] || return 1
+    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" &&
+        grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props"
 }
-# The program's box with a blank title: a visible box of the main window whose name is empty.
 wait_blank_box() {
     local id
     for _ in $(seq 300); do
         for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
             [ "$id" = "$main" ] && continue
-            is_main_box "$id" || continue
-            if [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+            if is_blank_main_box "$id"; then
                 echo "$id"
                 return 0
             fi
@@ -28,13 +30,13 @@ wait_blank_box() {
     done
     return 1
 }
-# Ctrl+C in the active box, then what the clipboard holds. The clipboard is emptied first and
-# then read until the program has taken it, however slowly the machine answers.
+# Ctrl+C in the box, then what the clipboard holds. The clipboard is emptied first and read
+# until the program has filled it, however slowly a busy machine answers.
 copy_box_text() {
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
     xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
     local text=
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         text=$(xclip -o -selection clipboard 2>/dev/null)
         [ -n "$text" ] && break
         sleep 0.1
@@ -62,9 +64,8 @@ main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 sleep 0.5
 
 choose_file "$work/some file.bin"
-box=$(wait_blank_box) || fail "no digest box with a blank title"
-names=$(xprop -id "$box" _NET_WM_NAME WM_NAME)
-grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$names" || fail "digest box title not blank: $names"
+box=$(wait_blank_box) ||
+    fail "no box with a blank title; windows: $(for w in $(xdotool search --onlyvisible --pid "$program_pid"); do xprop -id "$w" WM_NAME; done)"
 copied=$(copy_box_text "$box")
 [ "$copied" = "$md5" ] || fail "the digest box says '$copied', openssl and nettle-hash '$md5'"
 echo "digest box, blank title: $copied, as openssl and nettle-hash say"
