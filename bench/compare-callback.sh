@@ -4,6 +4,7 @@
 # of each and the throughput ratio window/none (1.0 means the callback costs nothing).
 # Usage: bench/compare-callback.sh [BUILD_DIR]   (ROUNDS, MIB, ROWS)
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 build=${1:-build}
 bench=$build/bin/digest-bench
@@ -22,9 +23,7 @@ cat "$work/file" >/dev/null   # in the page cache from now on
 
 # The tool's own SECONDS column: the computation alone, without the window's start-up.
 seconds() { "$bench" --callback "$1" "$2" "$work/file" 2>/dev/null | awk '{ print $3 }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-names=(MD2 MD4 MD5 SHA1 SHA256 SHA384 SHA512 GOST)
 printf '%-7s %10s %10s %8s   (%d MiB, %d rounds)\n' row none window ratio "$mib" "$rounds"
 for row in $rows; do
     : >"$work/none"; : >"$work/window"
@@ -33,6 +32,6 @@ for row in $rows; do
         seconds window "$row" >>"$work/window"
     done
     none=$(median <"$work/none"); window=$(median <"$work/window")
-    printf '%-7s %10.3f %10.3f %8.3f\n' "${names[$row]}" "$none" "$window" \
+    printf '%-7s %10.3f %10.3f %8.3f\n' "${row_names[$row]}" "$none" "$window" \
         "$(awk -v n="$none" -v w="$window" 'BEGIN { print n / w }')"
 done

@@ -4,6 +4,7 @@
 # the engine's throughput to the hash alone (--raw), plus the peak memory on a small and a
 # large file. Usage: bench/compare-peers.sh [BUILD_DIR]   (ROUNDS, BIG_MIB, SLOW_MIB, ALGS)
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 build=${1:-build}
 bench=$build/bin/digest-bench
@@ -21,8 +22,6 @@ head -c "${slow_mib}M" "$work/big" >"$work/slow"
 head -c 1M "$work/big" >"$work/small"
 cat "$work/big" "$work/slow" "$work/small" >/dev/null   # in the page cache from now on
 
-row_of() { case $1 in MD2) echo 0;; MD4) echo 1;; MD5) echo 2;; SHA1) echo 3;; SHA256) echo 4;;
-                      SHA384) echo 5;; SHA512) echo 6;; GOST) echo 7;; esac; }
 file_of() { case $1 in MD2|GOST) echo "$work/slow";; *) echo "$work/big";; esac; }
 
 # The tools that have each algorithm: "name|command" (the file is appended).
@@ -51,7 +50,6 @@ timed() {
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", (e - s) / 1e9 }'
 }
 hex_of() { tr -d ' ' <"$work/out" | grep -oiE '[0-9a-f]{32,}' | head -n1 | tr 'a-f' 'A-F'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$work/times"
 for round in $(seq "$rounds"); do

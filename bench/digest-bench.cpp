@@ -7,16 +7,18 @@
 #include "digest/ComputeFileHash.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/Exception.h"
-#include "platform/crypt/crypt.h"
+#include "platform/crypt/ScopedHash.h"
 #include "platform/system/system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,50 +47,97 @@ int usage() {
     return 2;
 }
 
+// Up to `limit` bytes from the start of the file, as many as reading gives: the size the file
+// claims (0 for the kernel's files) is not what it holds.
 bool readPrefix(const char* path, std::int64_t limit, std::vector<std::uint8_t>& data) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    struct stat status {};
-    fstat(fd, &status);
-    data.resize(static_cast<std::size_t>(std::min<std::int64_t>(status.st_size, limit)));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t count = read(fd, data.data() + done, data.size() - done);
+    data.clear();
+    bool ok = true;
+    while (static_cast<std::int64_t>(data.size()) < limit) {
+        const std::size_t done = data.size();
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(limit - static_cast<std::int64_t>(done), 1 << 20));
+        data.resize(done + want);
+        const ssize_t count = read(fd, data.data() + done, want);
+        if (count < 0 && errno == EINTR) {
+            data.resize(done);
+            continue;
+        }
+        data.resize(done + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
         if (count <= 0) {
+            ok = count == 0;
             break;
         }
-        done += static_cast<std::size_t>(count);
     }
     close(fd);
-    data.resize(done);
-    return true;
+    return ok;
 }
 
 // The hash alone: the same provider calls the engine makes, over memory instead of a file.
 bool rawHash(const THashAlgorithm& row, const std::vector<std::uint8_t>& data, std::string& digest,
              double& seconds) {
-    platform::CryptProvider* provider =
-        platform::acquireContext(row.ProviderName, row.ProviderType);
-    platform::CryptHash* hash = provider ? platform::createHash(provider, row.AlgId) : nullptr;
-    bool ok = hash != nullptr;
+    platform::ScopedHash hash(row.ProviderType, row.AlgId, row.ProviderName);
+    bool ok = hash.valid();
     const Clock::time_point start = Clock::now();
-    for (std::size_t from = 0; ok && from < data.size(); from += kPiece) {
-        const auto piece =
-            static_cast<std::uint32_t>(std::min<std::size_t>(kPiece, data.size() - from));
-        ok = platform::hashData(hash, data.data() + from, piece);
+    const std::span<const std::uint8_t> all(data);
+    for (std::size_t from = 0; ok && from < all.size(); from += kPiece) {
+        ok = hash.add(all.subspan(from, std::min<std::size_t>(kPiece, all.size() - from)));
     }
-    std::uint8_t value[64];
-    std::uint32_t length = sizeof value;
-    ok = ok && platform::getHashValue(hash, value, &length);
+    const std::vector<std::uint8_t> value = ok ? hash.value() : std::vector<std::uint8_t>{};
     seconds = secondsSince(start);
-    if (ok) {
-        digest = BytesToHex(value, static_cast<std::int32_t>(length));
+    if (value.empty()) {
+        return false;
     }
-    platform::destroyHash(hash);
-    platform::releaseContext(provider);
-    return ok;
+    digest = BytesToHex(value.data(), static_cast<std::int32_t>(value.size()));
+    return true;
+}
+
+// Without a callback the engine tells nobody how much it hashed; reading the file once more
+// counts what it gives, which for a file that keeps still is what the engine hashed.
+std::int64_t bytesReadable(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    static std::vector<char> buffer(1 << 20);
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            total = count < 0 ? -1 : total;
+            break;
+        }
+        total += count;
+    }
+    close(fd);
+    return total;
+}
+
+// The last count the engine reported to the chosen mode's callback, so BYTES is what was
+// hashed, not what the file's size claimed.
+THashProgressFunc gModeCallback = nullptr;
+std::int64_t gBytesHashed = 0;
+
+bool countingCallback(const std::filesystem::path& FileName, std::int64_t FileSize,
+                      std::int64_t BytesDone) {
+    gBytesHashed = BytesDone;
+    return gModeCallback(FileName, FileSize, BytesDone);
+}
+
+// Only "0" to "7": strtol would also take "", " 3" and "+3".
+bool parseRow(std::string_view text, std::size_t& row) {
+    if (text.size() != 1 || text[0] < '0' ||
+        text[0] >= static_cast<char>('0' + HashAlgorithms.size())) {
+        return false;
+    }
+    row = static_cast<std::size_t>(text[0] - '0');
+    return true;
 }
 
 } // namespace
@@ -110,9 +159,8 @@ int main(int argc, char** argv) {
     if (argc - first < 2) {
         return usage();
     }
-    char* end = nullptr;
-    const long rowIndex = std::strtol(argv[first], &end, 10);
-    if (*end != '\0' || rowIndex < 0 || rowIndex >= static_cast<long>(HashAlgorithms.size())) {
+    std::size_t rowIndex = 0;
+    if (!parseRow(argv[first], rowIndex)) {
         return usage();
     }
     const auto& modes = benchCallbackModes();
@@ -121,14 +169,16 @@ int main(int argc, char** argv) {
     if (mode == modes.end()) {
         return usage();
     }
-    const THashProgressFunc callback = mode->prepare(argc, argv);
-    const THashAlgorithm& row = HashAlgorithms[static_cast<std::size_t>(rowIndex)];
+    gModeCallback = mode->prepare(argc, argv);
+    const THashProgressFunc callback = gModeCallback != nullptr ? countingCallback : nullptr;
+    const THashAlgorithm& row = HashAlgorithms[rowIndex];
 
     int status = 0;
     for (int i = first + 1; i < argc; ++i) {
         const char* file = argv[i];
         std::string digest;
         std::int32_t result = 0;
+        gBytesHashed = 0;
         const Clock::time_point start = Clock::now();
         try {
             result = ComputeFileHash(file, callback, digest, row.ProviderName, row.ProviderType,
@@ -145,8 +195,7 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        struct stat info {};
-        const std::int64_t bytes = stat(file, &info) == 0 ? info.st_size : 0;
+        const std::int64_t bytes = callback != nullptr ? gBytesHashed : bytesReadable(file);
         std::printf("%s %lld %.6f %s\n", digest.c_str(), static_cast<long long>(bytes), seconds,
                     file);
 
@@ -159,6 +208,7 @@ int main(int argc, char** argv) {
                 status = 1;
                 continue;
             }
+            // Only a digest of the same bytes compares: not that of a prefix of a larger file.
             if (static_cast<std::int64_t>(data.size()) == bytes && rawDigest != digest) {
                 std::fprintf(stderr, "%s: the raw digest %s differs\n", file, rawDigest.c_str());
                 status = 1;
@@ -171,7 +221,14 @@ int main(int argc, char** argv) {
                         data.size(), rawSeconds, rawRate, engineRate,
                         rawRate > 0 ? engineRate / rawRate : 0);
         }
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0) {
+            break;
+        }
+    }
+    // A figure that could not be written is a failed measurement, not a quiet success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "digest-bench: cannot write the results: %s\n", std::strerror(errno));
+        return 1;
     }
     return status;
 }

@@ -2,6 +2,8 @@
 // window's algorithm selector, so both lists must change together.
 #pragma once
 
+#include "platform/crypt/crypt.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -13,12 +15,12 @@ struct THashAlgorithm {
 };
 
 inline constexpr std::array<THashAlgorithm, 8> HashAlgorithms{{
-    {{}, 1, 0x8001},  // MD2
-    {{}, 1, 0x8002},  // MD4
-    {{}, 1, 0x8003},  // MD5
-    {{}, 1, 0x8004},  // SHA-1
-    {{}, 24, 0x800C}, // SHA-256
-    {{}, 24, 0x800D}, // SHA-384
-    {{}, 24, 0x800E}, // SHA-512
-    {{}, 75, 0x801E}, // GOST R 34.11-94
+    {{}, platform::PROV_RSA_FULL, platform::CALG_MD2},
+    {{}, platform::PROV_RSA_FULL, platform::CALG_MD4},
+    {{}, platform::PROV_RSA_FULL, platform::CALG_MD5},
+    {{}, platform::PROV_RSA_FULL, platform::CALG_SHA1},
+    {{}, platform::PROV_RSA_AES, platform::CALG_SHA_256},
+    {{}, platform::PROV_RSA_AES, platform::CALG_SHA_384},
+    {{}, platform::PROV_RSA_AES, platform::CALG_SHA_512},
+    {{}, platform::PROV_GOST_2001_DH, platform::CALG_GR3411}, // GOST R 34.11-94
 }};

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "digest/BytesToHex.h"
-#include "platform/crypt/crypt.h"
+#include "platform/crypt/ScopedHash.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,10 @@ inline std::size_t openDescriptors() {
     return count;
 }
 
+inline std::string hexOf(const Bytes& value) {
+    return BytesToHex(value.data(), static_cast<std::int32_t>(value.size()));
+}
+
 inline std::string upper(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
@@ -97,20 +101,13 @@ inline std::string upper(std::string_view text) {
     return result;
 }
 
-// The digest of bytes in memory through the providers, in one piece, for comparing with what
-// the engine computes from a file.
+// The digest of bytes in memory through the providers, for comparing with what the engine
+// computes from a file. An empty text when the providers refuse.
 inline std::string memoryDigest(std::uint32_t type, std::uint32_t algId, const Bytes& data) {
-    platform::CryptProvider* provider = platform::acquireContext({}, type);
-    EXPECT_NE(provider, nullptr);
-    platform::CryptHash* hash = platform::createHash(provider, algId);
-    EXPECT_NE(hash, nullptr);
-    EXPECT_TRUE(platform::hashData(hash, data.data(), static_cast<std::uint32_t>(data.size())));
-    std::uint8_t value[64];
-    std::uint32_t length = sizeof value;
-    EXPECT_TRUE(platform::getHashValue(hash, value, &length));
-    platform::destroyHash(hash);
-    platform::releaseContext(provider);
-    return BytesToHex(value, static_cast<std::int32_t>(length));
+    platform::ScopedHash hash(type, algId);
+    EXPECT_TRUE(hash.valid());
+    EXPECT_TRUE(hash.add(data));
+    return hexOf(hash.value());
 }
 
 // A child process that holds a write lock on a file until told to go.

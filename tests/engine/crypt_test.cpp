@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/crypt/HashBackend.h"
+#include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
@@ -24,37 +25,32 @@ struct Algorithm {
 };
 
 constexpr Algorithm kAlgorithms[] = {
-    {"MD2", kAlgMd2, 16},        {"MD4", kAlgMd4, 16},        {"MD5", kAlgMd5, 16},
-    {"SHA-1", kAlgSha1, 20},     {"SHA-256", kAlgSha256, 32}, {"SHA-384", kAlgSha384, 48},
-    {"SHA-512", kAlgSha512, 64}, {"GOST", kAlgGostR3411, 32},
+    {"MD2", CALG_MD2, 16},         {"MD4", CALG_MD4, 16},         {"MD5", CALG_MD5, 16},
+    {"SHA-1", CALG_SHA1, 20},      {"SHA-256", CALG_SHA_256, 32}, {"SHA-384", CALG_SHA_384, 48},
+    {"SHA-512", CALG_SHA_512, 64}, {"GOST", CALG_GR3411, 32},
 };
 
 // The provider type that offers an id by default, as the catalogue uses it.
 std::uint32_t typeFor(std::uint32_t algId) {
-    if (algId == kAlgGostR3411) {
-        return kProviderGost;
+    if (algId == CALG_GR3411) {
+        return PROV_GOST_2001_DH;
     }
-    return algId >= kAlgSha256 ? kProviderRsaAes : kProviderRsaFull;
+    return algId >= CALG_SHA_256 ? PROV_RSA_AES : PROV_RSA_FULL;
 }
 
 std::string digestInPieces(std::uint32_t algId, const Bytes& data,
                            const std::vector<std::size_t>& cuts) {
-    CryptProvider* provider = acquireContext({}, typeFor(algId));
-    CryptHash* hash = createHash(provider, algId);
-    EXPECT_NE(hash, nullptr);
+    ScopedHash hash(typeFor(algId), algId);
+    EXPECT_TRUE(hash.valid());
+    const std::span<const std::uint8_t> all(data);
     std::size_t from = 0;
     for (std::size_t cut : cuts) {
-        EXPECT_TRUE(hashData(hash, data.data() + from, static_cast<std::uint32_t>(cut - from)));
-        EXPECT_TRUE(hashData(hash, data.data() + cut, 0));
+        EXPECT_TRUE(hash.add(all.subspan(from, cut - from)));
+        EXPECT_TRUE(hash.add(all.subspan(cut, 0)));
         from = cut;
     }
-    EXPECT_TRUE(hashData(hash, data.data() + from, static_cast<std::uint32_t>(data.size() - from)));
-    std::uint8_t value[64];
-    std::uint32_t length = sizeof value;
-    EXPECT_TRUE(getHashValue(hash, value, &length));
-    destroyHash(hash);
-    releaseContext(provider);
-    return BytesToHex(value, static_cast<std::int32_t>(length));
+    EXPECT_TRUE(hash.add(all.subspan(from)));
+    return test::hexOf(hash.value());
 }
 
 class Crypt : public ::testing::Test {
@@ -68,7 +64,7 @@ private:
 
 TEST_F(Crypt, OneDefaultProviderPerTypeWithNamesOfItsOwn) {
     std::set<std::string_view> names;
-    for (std::uint32_t type : {kProviderRsaFull, kProviderRsaAes, kProviderGost}) {
+    for (std::uint32_t type : {PROV_RSA_FULL, PROV_RSA_AES, PROV_GOST_2001_DH}) {
         SCOPED_TRACE(type);
         CryptProvider* byDefault = acquireContext({}, type);
         ASSERT_NE(byDefault, nullptr);
@@ -100,10 +96,10 @@ TEST_F(Crypt, UnknownTypeOrNameIsNotFound) {
         {{}, 0},
         {{}, 2},
         {{}, 0xFFFFFFFF},
-        {"No Such Provider", kProviderRsaFull},
-        {"Orvalis GOST Provider", kProviderRsaFull}, // a real name under another type
-        {"Orvalis Base Provider ", kProviderRsaFull},
-        {"Orvalis Base", kProviderRsaFull},
+        {"No Such Provider", PROV_RSA_FULL},
+        {"Orvalis GOST Provider", PROV_RSA_FULL}, // a real name under another type
+        {"Orvalis Base Provider ", PROV_RSA_FULL},
+        {"Orvalis Base", PROV_RSA_FULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(c.type));
@@ -114,22 +110,23 @@ TEST_F(Crypt, UnknownTypeOrNameIsNotFound) {
 }
 
 TEST_F(Crypt, EachTypeOffersItsIdsAndRefusesOthers) {
-    const std::set<std::uint32_t> full{kAlgMd2, kAlgMd4, kAlgMd5, kAlgSha1};
-    const std::set<std::uint32_t> gost{kAlgGostR3411};
+    const std::set<std::uint32_t> full{CALG_MD2, CALG_MD4, CALG_MD5, CALG_SHA1};
+    const std::set<std::uint32_t> gost{CALG_GR3411};
     std::vector<std::uint32_t> ids;
     for (const Algorithm& a : kAlgorithms) {
         ids.push_back(a.algId);
     }
     ids.insert(ids.end(), {0, 0x8005, 0x8009, 0x801F, 0x6601});
-    for (std::uint32_t type : {kProviderRsaFull, kProviderRsaAes, kProviderGost}) {
+    for (std::uint32_t type : {PROV_RSA_FULL, PROV_RSA_AES, PROV_GOST_2001_DH}) {
         CryptProvider* provider = acquireContext({}, type);
         ASSERT_NE(provider, nullptr);
         for (std::uint32_t id : ids) {
             SCOPED_TRACE(std::to_string(type) + " / " + std::to_string(id));
-            const bool offered = type == kProviderRsaFull ? full.count(id) != 0
-                                 : type == kProviderGost  ? gost.count(id) != 0
-                                                          : id >= kAlgMd2 && id <= kAlgSha512 &&
-                                                               id != 0x8005 && id != 0x8009;
+            const bool offered =
+                type == PROV_RSA_FULL ? full.count(id) != 0
+                : type == PROV_GOST_2001_DH
+                    ? gost.count(id) != 0
+                    : id >= CALG_MD2 && id <= CALG_SHA_512 && id != 0x8005 && id != 0x8009;
             setLastError(0);
             CryptHash* hash = createHash(provider, id);
             EXPECT_EQ(hash != nullptr, offered);
@@ -145,8 +142,8 @@ TEST_F(Crypt, EachTypeOffersItsIdsAndRefusesOthers) {
 TEST_F(Crypt, HashObjectContract) {
     for (const Algorithm& a : kAlgorithms) {
         SCOPED_TRACE(a.name);
-        CryptProvider* provider = acquireContext({}, typeFor(a.algId));
-        CryptHash* hash = createHash(provider, a.algId);
+        const ScopedHash owner(typeFor(a.algId), a.algId);
+        CryptHash* const hash = owner.get();
         ASSERT_NE(hash, nullptr);
         const Bytes data = test::bytesOf("abc");
         ASSERT_TRUE(hashData(hash, data.data(), 3));
@@ -171,11 +168,9 @@ TEST_F(Crypt, HashObjectContract) {
         setLastError(0);
         EXPECT_FALSE(hashData(hash, data.data(), 3));
         EXPECT_EQ(lastError(), kErrorHashFinished);
-        destroyHash(hash);
-        releaseContext(provider);
     }
     setLastError(0);
-    EXPECT_EQ(createHash(nullptr, kAlgMd5), nullptr);
+    EXPECT_EQ(createHash(nullptr, CALG_MD5), nullptr);
     EXPECT_EQ(lastError(), kErrorInvalidHandle);
     std::uint32_t length = 0;
     EXPECT_FALSE(getHashValue(nullptr, nullptr, &length));
@@ -187,8 +182,8 @@ TEST_F(Crypt, HashObjectContract) {
 
 TEST_F(Crypt, SuccessAndReleasesKeepTheLastError) {
     setLastError(0xBEEF);
-    CryptProvider* provider = acquireContext({}, kProviderRsaAes);
-    CryptHash* hash = createHash(provider, kAlgSha256);
+    CryptProvider* provider = acquireContext({}, PROV_RSA_AES);
+    CryptHash* hash = createHash(provider, CALG_SHA_256);
     std::uint8_t value[32];
     std::uint32_t length = sizeof value;
     ASSERT_TRUE(hashData(hash, value, 0));

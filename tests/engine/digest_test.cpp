@@ -7,22 +7,19 @@
 #include "digest/ComputeFileHash.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/Exception.h"
+#include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-// Lets the out-of-memory test see a failed allocation instead of the sanitizer's report.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
 
 namespace {
 
@@ -227,7 +224,8 @@ bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesD
     return gRecorder.stopAtCall == 0 || gRecorder.calls.size() < gRecorder.stopAtCall;
 }
 
-class Callback : public ::testing::Test {
+// Every computation of these tests must leave no descriptor and no provider object behind.
+class NothingLeftBehind : public ::testing::Test {
 protected:
     void SetUp() override {
         gRecorder = Recorder{};
@@ -244,6 +242,9 @@ private:
     std::size_t FDescriptors = 0;
     std::size_t FObjects = 0;
 };
+
+class Callback : public NothingLeftBehind {};
+class Failures : public NothingLeftBehind {};
 
 TEST_F(Callback, CalledAfterEveryBlockWithSizeAndRunningCount) {
     const std::int64_t sizes[] = {0,          1,          kBlock - 1,     kBlock,
@@ -276,7 +277,8 @@ TEST_F(Callback, CalledAfterEveryBlockWithSizeAndRunningCount) {
 TEST_F(Callback, NoCallbackHashesTheWholeFile) {
     const Bytes data = test::randomBytes(5 * kBlock + 123, 5);
     test::writeFile(FDir / "data", data);
-    EXPECT_EQ(computeRow(FDir / "data", 4, nullptr), test::memoryDigest(24, 0x800C, data));
+    EXPECT_EQ(computeRow(FDir / "data", 4, nullptr),
+              test::memoryDigest(PROV_RSA_AES, CALG_SHA_256, data));
 }
 
 TEST_F(Callback, StopReturnsCancelledAndLeavesTheDigest) {
@@ -301,7 +303,8 @@ TEST_F(Callback, AFailureInTheCallbackPassesThroughAfterTheReleases) {
     test::writeFile(FDir / "data", test::randomBytes(kBlock + 1, 4));
     gRecorder.throwAtFirst = true;
     std::string digest = "untouched";
-    EXPECT_THROW(ComputeFileHash(FDir / "data", record, digest, {}, 1, 0x8003), CallbackFault);
+    EXPECT_THROW(ComputeFileHash(FDir / "data", record, digest, {}, PROV_RSA_FULL, CALG_MD5),
+                 CallbackFault);
     EXPECT_EQ(digest, "untouched");
     EXPECT_EQ(gRecorder.calls.size(), 1u);
 }
@@ -321,7 +324,7 @@ TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
     for (int i = 0; i < 3; ++i) {
         whole.insert(whole.end(), more.begin(), more.end());
     }
-    EXPECT_EQ(digest, test::memoryDigest(1, 0x8003, whole));
+    EXPECT_EQ(digest, test::memoryDigest(PROV_RSA_FULL, CALG_MD5, whole));
     ASSERT_EQ(gRecorder.calls.size(), 6u);
     for (const Call& call : gRecorder.calls) {
         EXPECT_EQ(call.fileSize, 1000);
@@ -334,7 +337,7 @@ TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
 TEST_F(Callback, FileOfSizeZeroThatHasContentIsReadToItsEnd) {
     // The kernel's process files report a size of 0 and still give their text when read.
     std::string digest = "untouched";
-    ASSERT_EQ(ComputeFileHash("/proc/self/smaps", record, digest, {}, 1, 0x8003), 0);
+    ASSERT_EQ(ComputeFileHash("/proc/self/smaps", record, digest, {}, PROV_RSA_FULL, CALG_MD5), 0);
     ASSERT_GE(gRecorder.calls.size(), 2u) << "expected a text longer than one block";
     for (const Call& call : gRecorder.calls) {
         EXPECT_EQ(call.fileSize, 0);
@@ -370,22 +373,16 @@ TEST_F(Callback, FileLargerThan4GiBCountsPast32Bits) {
     EXPECT_EQ(gRecorder.calls[expectedCalls - 3].bytesDone, std::int64_t{1} << 32);
 
     // The same bytes from memory: zeros, then the tail.
-    CryptProvider* provider = acquireContext({}, 1);
-    CryptHash* hash = createHash(provider, 0x8004);
+    ScopedHash hash(PROV_RSA_FULL, CALG_SHA1);
     const Bytes zeros(1 << 20, 0);
     std::int64_t left = size - 4;
     while (left > 0) {
-        const auto piece = static_cast<std::uint32_t>(std::min<std::int64_t>(left, 1 << 20));
-        ASSERT_TRUE(hashData(hash, zeros.data(), piece));
-        left -= piece;
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20));
+        ASSERT_TRUE(hash.add(std::span(zeros).first(piece)));
+        left -= static_cast<std::int64_t>(piece);
     }
-    ASSERT_TRUE(hashData(hash, reinterpret_cast<const std::uint8_t*>("tail"), 4));
-    std::uint8_t value[20];
-    std::uint32_t length = sizeof value;
-    ASSERT_TRUE(getHashValue(hash, value, &length));
-    destroyHash(hash);
-    releaseContext(provider);
-    EXPECT_EQ(digest, BytesToHex(value, 20));
+    ASSERT_TRUE(hash.add(test::bytesOf("tail")));
+    EXPECT_EQ(digest, test::hexOf(hash.value()));
 }
 
 // ---- BytesToHex --------------------------------------------------------------------------
@@ -413,6 +410,24 @@ TEST(BytesToHexText, UppercaseHighHalfFirst) {
     EXPECT_STREQ(HexDigits, "0123456789ABCDEF");
 }
 
+// Past 2^30 bytes the text's index no longer fits 32 bits; zero pages from an anonymous
+// mapping cost no memory, the text itself 2 GiB.
+TEST(BytesToHexText, MoreThanAGibibyte) {
+    const std::size_t size = (std::size_t{1} << 30) + 3;
+    void* const pages =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* const data = static_cast<std::uint8_t*>(pages);
+    data[size - 1] = 0xA5;
+    data[size - 3] = 0x3C;
+    const std::string text = BytesToHex(data, static_cast<std::int32_t>(size));
+    munmap(pages, size);
+    ASSERT_EQ(text.size(), 2 * size);
+    EXPECT_EQ(text.substr(0, 4), "0000");
+    EXPECT_EQ(text.substr(text.size() - 6), "3C00A5");
+    EXPECT_EQ(text.find_first_not_of('0'), text.size() - 6);
+}
+
 // ---- failures ----------------------------------------------------------------------------
 
 struct FailureCase {
@@ -432,32 +447,53 @@ int niceOfThisThread() {
 // Taken before any test runs: tests on the main thread raise it.
 const int gNiceAtStart = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
 
-TEST_F(Callback, EveryFailureNamesItsStepAndKeepsTheCode) {
+TEST_F(Failures, EveryFailureNamesItsStepAndKeepsTheCode) {
     test::writeFile(FDir / "file", test::randomBytes(3 * kBlock, 1));
     fs::create_directory(FDir / "folder");
     ASSERT_EQ(mkfifo((FDir / "fifo").c_str(), 0600), 0);
     const fs::path file = FDir / "file";
     const FailureCase cases[] = {
-        {"missing file", FDir / "missing", {}, 1, 0x8003, "CreateFile", ENOENT},
-        {"folder", FDir / "folder", {}, 1, 0x8003, "CreateFile", EISDIR},
-        {"empty name", fs::path(), {}, 1, 0x8003, "CreateFile", ENOENT},
-        {"FIFO", FDir / "fifo", {}, 1, 0x8003, "CreateFile", kErrorNotRegularFile},
-        {"device", "/dev/zero", {}, 1, 0x8003, "CreateFile", kErrorNotRegularFile},
-        {"read fails part-way", "/proc/self/mem", {}, 1, 0x8003, "ReadFile", EIO},
+        {"missing file", FDir / "missing", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", ENOENT},
+        // The file comes first: with both missing, the file is what fails.
+        {"missing file and provider", FDir / "missing", "No Such Provider", 2, CALG_MD5,
+         "CreateFile", ENOENT},
+        {"folder", FDir / "folder", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", EISDIR},
+        {"empty name", fs::path(), {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", ENOENT},
+        {"FIFO", FDir / "fifo", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", kErrorNotRegularFile},
+        {"device", "/dev/zero", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", kErrorNotRegularFile},
+        {"read fails part-way", "/proc/self/mem", {}, PROV_RSA_FULL, CALG_MD5, "ReadFile", EIO},
         {"no provider of type 2",
          file,
          {},
          2,
-         0x8003,
+         CALG_MD5,
          "CryptAcquireContext",
          kErrorProviderNotFound},
-        {"no such provider name", file, "No Such Provider", 1, 0x8003, "CryptAcquireContext",
-         kErrorProviderNotFound},
-        {"name of another type", file, "Orvalis GOST Provider", 24, 0x800C, "CryptAcquireContext",
-         kErrorProviderNotFound},
-        {"SHA-256 from type 1", file, {}, 1, 0x800C, "CryptCreateHash", kErrorAlgorithmNotOffered},
-        {"MD5 from type 75", file, {}, 75, 0x8003, "CryptCreateHash", kErrorAlgorithmNotOffered},
-        {"id no provider has", file, {}, 24, 0x8005, "CryptCreateHash", kErrorAlgorithmNotOffered},
+        {"no such provider name", file, "No Such Provider", PROV_RSA_FULL, CALG_MD5,
+         "CryptAcquireContext", kErrorProviderNotFound},
+        {"name of another type", file, "Orvalis GOST Provider", PROV_RSA_AES, CALG_SHA_256,
+         "CryptAcquireContext", kErrorProviderNotFound},
+        {"SHA-256 from type 1",
+         file,
+         {},
+         PROV_RSA_FULL,
+         CALG_SHA_256,
+         "CryptCreateHash",
+         kErrorAlgorithmNotOffered},
+        {"MD5 from type 75",
+         file,
+         {},
+         PROV_GOST_2001_DH,
+         CALG_MD5,
+         "CryptCreateHash",
+         kErrorAlgorithmNotOffered},
+        {"id no provider has",
+         file,
+         {},
+         PROV_RSA_AES,
+         0x8005,
+         "CryptCreateHash",
+         kErrorAlgorithmNotOffered},
     };
     const std::string unknownText = errorText(0x4F52FFFF);
     for (const FailureCase& c : cases) {
@@ -486,7 +522,7 @@ TEST_F(Callback, EveryFailureNamesItsStepAndKeepsTheCode) {
     }
 }
 
-TEST_F(Callback, FileLockedByAWriterFailsToOpen) {
+TEST_F(Failures, FileLockedByAWriterFailsToOpen) {
     const fs::path path = FDir / "busy";
     test::writeFile(path, test::bytesOf("busy"));
     const test::LockingChild writer(path);
@@ -494,7 +530,7 @@ TEST_F(Callback, FileLockedByAWriterFailsToOpen) {
 
     std::string digest = "untouched";
     try {
-        ComputeFileHash(path, nullptr, digest, {}, 1, 0x8003);
+        ComputeFileHash(path, nullptr, digest, {}, PROV_RSA_FULL, CALG_MD5);
         ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "CreateFile");
@@ -508,8 +544,9 @@ TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {
         const int base = gNiceAtStart;
         const int before = niceOfThisThread();
         std::string digest;
-        EXPECT_THROW(ComputeFileHash("/nonexistent/file", nullptr, digest, {}, 1, 0x8003),
-                     Exception);
+        EXPECT_THROW(
+            ComputeFileHash("/nonexistent/file", nullptr, digest, {}, PROV_RSA_FULL, CALG_MD5),
+            Exception);
         if (geteuid() == 0) {
             EXPECT_EQ(niceOfThisThread(), base - 2);
         } else {
@@ -535,7 +572,7 @@ TEST(OutOfMemory, TheBlockAllocationFailsCleanly) {
         const std::size_t objects = liveCryptObjects();
         std::string digest = "untouched";
         // Warm the libraries up so that their one-time allocations are not what fails.
-        (void)ComputeFileHash(path, nullptr, digest, {}, 1, 0x8003);
+        (void)ComputeFileHash(path, nullptr, digest, {}, PROV_RSA_FULL, CALG_MD5);
         digest = "untouched";
         rlimit cap{};
         getrlimit(RLIMIT_AS, &cap);
@@ -554,7 +591,7 @@ TEST(OutOfMemory, TheBlockAllocationFailsCleanly) {
         }
         int code = 10;
         try {
-            (void)ComputeFileHash(path, nullptr, digest, {}, 1, 0x8003);
+            (void)ComputeFileHash(path, nullptr, digest, {}, PROV_RSA_FULL, CALG_MD5);
             code = 11;
         } catch (const EOutOfMemory&) {
             code = lastError() == static_cast<ErrorCode>(ENOMEM) ? 0 : 12;

@@ -17,11 +17,6 @@
 #include <thread>
 #include <unistd.h>
 
-// Lets the heap's out-of-memory test see a failed allocation instead of the sanitizer's report.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
-
 namespace {
 
 using namespace platform;

@@ -17,15 +17,15 @@ struct Route {
 };
 
 constexpr Route kRoutes[] = {
-    {kAlgMd2, Library::Nettle, "md2"},
-    {kAlgMd4, Library::Nettle, "md4"},
-    {kAlgMd5, Library::OpenSsl, "MD5"},
-    {kAlgSha1, Library::OpenSsl, "SHA1"},
-    {kAlgSha256, Library::OpenSsl, "SHA256"},
-    {kAlgSha384, Library::OpenSsl, "SHA384"},
-    {kAlgSha512, Library::OpenSsl, "SHA512"},
+    {CALG_MD2, Library::Nettle, "md2"},
+    {CALG_MD4, Library::Nettle, "md4"},
+    {CALG_MD5, Library::OpenSsl, "MD5"},
+    {CALG_SHA1, Library::OpenSsl, "SHA1"},
+    {CALG_SHA_256, Library::OpenSsl, "SHA256"},
+    {CALG_SHA_384, Library::OpenSsl, "SHA384"},
+    {CALG_SHA_512, Library::OpenSsl, "SHA512"},
     // The CryptoPro parameter set, the one GOST R 34.11-94 providers use by default.
-    {kAlgGostR3411, Library::Nettle, "gosthash94cp"},
+    {CALG_GR3411, Library::Nettle, "gosthash94cp"},
 };
 
 } // namespace

@@ -16,15 +16,15 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kBaseAlgIds[] = {kAlgMd2, kAlgMd4, kAlgMd5, kAlgSha1};
-constexpr std::uint32_t kAesAlgIds[] = {kAlgMd2,    kAlgMd4,    kAlgMd5,   kAlgSha1,
-                                        kAlgSha256, kAlgSha384, kAlgSha512};
-constexpr std::uint32_t kGostAlgIds[] = {kAlgGostR3411};
+constexpr std::uint32_t kBaseAlgIds[] = {CALG_MD2, CALG_MD4, CALG_MD5, CALG_SHA1};
+constexpr std::uint32_t kAesAlgIds[] = {CALG_MD2,     CALG_MD4,     CALG_MD5,    CALG_SHA1,
+                                        CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
+constexpr std::uint32_t kGostAlgIds[] = {CALG_GR3411};
 
 constexpr ProviderInfo kProviders[] = {
-    {"Orvalis Base Provider", kProviderRsaFull, kBaseAlgIds},
-    {"Orvalis AES Provider", kProviderRsaAes, kAesAlgIds},
-    {"Orvalis GOST Provider", kProviderGost, kGostAlgIds},
+    {"Orvalis Base Provider", PROV_RSA_FULL, kBaseAlgIds},
+    {"Orvalis AES Provider", PROV_RSA_AES, kAesAlgIds},
+    {"Orvalis GOST Provider", PROV_GOST_2001_DH, kGostAlgIds},
 };
 
 constexpr std::uint32_t kMaxDigestSize = 64;

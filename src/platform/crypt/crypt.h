@@ -13,19 +13,20 @@ namespace platform {
 struct CryptProvider; // a provider context
 struct CryptHash;     // one hash object of one algorithm
 
-// Provider types and algorithm ids, as the catalogue uses them.
-inline constexpr std::uint32_t kProviderRsaFull = 1;
-inline constexpr std::uint32_t kProviderRsaAes = 24;
-inline constexpr std::uint32_t kProviderGost = 75;
+// Provider types and algorithm ids, under the names a reader of the algorithm catalogue knows
+// them by; the catalogue and the providers share this one definition.
+inline constexpr std::uint32_t PROV_RSA_FULL = 1;
+inline constexpr std::uint32_t PROV_RSA_AES = 24;
+inline constexpr std::uint32_t PROV_GOST_2001_DH = 75;
 
-inline constexpr std::uint32_t kAlgMd2 = 0x8001;
-inline constexpr std::uint32_t kAlgMd4 = 0x8002;
-inline constexpr std::uint32_t kAlgMd5 = 0x8003;
-inline constexpr std::uint32_t kAlgSha1 = 0x8004;
-inline constexpr std::uint32_t kAlgSha256 = 0x800C;
-inline constexpr std::uint32_t kAlgSha384 = 0x800D;
-inline constexpr std::uint32_t kAlgSha512 = 0x800E;
-inline constexpr std::uint32_t kAlgGostR3411 = 0x801E;
+inline constexpr std::uint32_t CALG_MD2 = 0x8001;
+inline constexpr std::uint32_t CALG_MD4 = 0x8002;
+inline constexpr std::uint32_t CALG_MD5 = 0x8003;
+inline constexpr std::uint32_t CALG_SHA1 = 0x8004;
+inline constexpr std::uint32_t CALG_SHA_256 = 0x800C;
+inline constexpr std::uint32_t CALG_SHA_384 = 0x800D;
+inline constexpr std::uint32_t CALG_SHA_512 = 0x800E;
+inline constexpr std::uint32_t CALG_GR3411 = 0x801E;
 
 // The providers this machine has, in the order a nameless acquire searches them: the first of
 // a type is that type's default.

@@ -24,4 +24,4 @@ inline constexpr int IDNO = 7;
 // copied with Ctrl+C.
 int messageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
 
-}  // namespace platform::ui
+} // namespace platform::ui

@@ -11,4 +11,4 @@ namespace platform::ui {
 // user chose nothing.
 bool getOpenFileName(QWidget* owner, QString& path);
 
-}  // namespace platform::ui
+} // namespace platform::ui
