@@ -167,7 +167,7 @@ bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
         barProgress->setValue(std::min(Percent, barProgress->maximum()));
     }
 
-    Application::instance()->processMessages();
+    Application::instance()->processMessagesWhenDue();
     return Result;
 }
 

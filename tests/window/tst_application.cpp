@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -262,6 +263,42 @@ private slots:
         }
         Application::instance()->processMessages();
         QCOMPARE(delivered, 3);
+    }
+
+    // The first call dispatches at once; in a tight loop the later ones do so about once a
+    // millisecond, never more often, yet what waits is delivered.
+    void processMessagesWhenDueDispatchesAtMostOnceAMillisecond() {
+        int delivered = 0;
+        bool waiting = false;
+        const auto post = [&] {
+            waiting = true;
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    ++delivered;
+                    waiting = false;
+                },
+                Qt::QueuedConnection);
+        };
+        post();
+        Application::instance()->processMessagesWhenDue();
+        QCOMPARE(delivered, 1);
+
+        QElapsedTimer clock;
+        clock.start();
+        long calls = 0;
+        while (clock.elapsed() < 20) {
+            if (!waiting) {
+                post();
+            }
+            Application::instance()->processMessagesWhenDue();
+            ++calls;
+        }
+        const qint64 spent = clock.elapsed();
+        QVERIFY2(delivered >= 3, qPrintable(QString::number(delivered)));
+        QVERIFY2(delivered <= spent + 2,
+                 qPrintable(QString("%1 in %2 ms").arg(delivered).arg(spent)));
+        QVERIFY(calls > delivered);
     }
 
     void captionShowsExactly() {

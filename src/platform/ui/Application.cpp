@@ -6,6 +6,7 @@
 
 #include <QSessionManager>
 
+#include <chrono>
 #include <utility>
 
 namespace platform::ui {
@@ -49,6 +50,19 @@ void Application::run() {
 
 void Application::processMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::processMessagesWhenDue() {
+    // A dispatch costs about as much as hashing a tenth of a block with the fastest hashes; a
+    // millisecond between two is far below what a user or a repaint can notice. The interval
+    // counts from the end of a dispatch, which may have shown a modal box for a long time.
+    constexpr std::chrono::milliseconds kInterval{1};
+    if (FDispatched && std::chrono::steady_clock::now() - FLastDispatch < kInterval) {
+        return;
+    }
+    processMessages();
+    FDispatched = true;
+    FLastDispatch = std::chrono::steady_clock::now();
 }
 
 void Application::terminate() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -50,6 +51,11 @@ public:
     // A termination requested meanwhile ends run() once control is back in its loop.
     void processMessages();
 
+    // processMessages(), but at most once a millisecond: for a caller that asks after every
+    // small step of a long computation, where nearly every dispatch would find nothing to do
+    // and yet cost a poll of every event source. The first call dispatches at once.
+    void processMessagesWhenDue();
+
     // Ends run() as soon as control is back in its loop.
     void terminate();
 
@@ -78,6 +84,9 @@ private:
     void commitData(QSessionManager& manager);
     void showExceptionText(const QString& message);
     void showPending();
+
+    bool FDispatched = false;
+    std::chrono::steady_clock::time_point FLastDispatch;
 
     QString FTitle;
     int FDispatchDepth = 0;
