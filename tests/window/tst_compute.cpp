@@ -3,12 +3,11 @@
 // timer, and close attempts made while the computation runs.
 #include "platform/system/system.h"
 #include "platform/ui/Application.h"
+#include "support/ModalDriver.h"
 #include "uMain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,10 +29,7 @@ using platform::ui::Application;
 namespace {
 
 // What a box showed, and the window's state while it stood open.
-struct SeenBox {
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+struct SeenBox : testsupport::SeenModal {
     bool busy = false;
     bool controlsEnabled = true;
     bool closeRefused = false;
@@ -67,20 +63,15 @@ qint64 engineOffset(const QString& path) {
 class TfrmMainComputeTest : public QObject {
     Q_OBJECT
 
-public:
-    // Answers whatever modal widget shows up: the file dialog gets FPath typed into it (or is
-    // cancelled when FPath is empty); a box is recorded and answered by FAnswer.
-    TfrmMainComputeTest() {
-        connect(&FPoll, &QTimer::timeout, this, &TfrmMainComputeTest::answerModal);
-    }
-
 private:
     QTemporaryDir FDir;
-    QTimer FPoll;
+    // Answers whatever modal widget shows up: the file dialog gets FPath typed into it (or
+    // is cancelled when FPath is empty); a box is recorded with the window's state and
+    // answered by FAnswer.
+    std::optional<testsupport::ModalDriver> FModals;
     QString FPath;
     std::function<QMessageBox::StandardButton(const SeenBox&)> FAnswer;
     QList<SeenBox> FBoxes;
-    int FDialogs = 0;
 
     QString makeFile(const QString& name, const QByteArray& content) {
         const QString path = FDir.filePath(name);
@@ -91,33 +82,9 @@ private:
         return path;
     }
 
-    void answerModal() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || modal->property("answered").toBool()) {
-            return;
-        }
-        modal->setProperty("answered", true);
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            ++FDialogs;
-            if (FPath.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit->setText(FPath);
-            QTest::keyClick(edit, Qt::Key_Return);
-            return;
-        }
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) {
-            return;
-        }
-        SeenBox seen{box->text(),
-                     box->windowTitle(),
-                     box->icon(),
-                     frmMain->FBusy,
-                     frmMain->btnComputeHash->isEnabled() || frmMain->rgHashes->isEnabled(),
-                     false,
+    void answerBox(QMessageBox* box) {
+        SeenBox seen{FModals->seen().constLast(), frmMain->FBusy,
+                     frmMain->btnComputeHash->isEnabled() || frmMain->rgHashes->isEnabled(), false,
                      engineOffset(FPath)};
         if (box->windowTitle() != QLatin1String("Question") && frmMain->FBusy) {
             // A close while an outcome stands open is one during the computation. (After a
@@ -136,6 +103,7 @@ private:
     // Presses Compute as a user would (Enter) with `path` to be chosen in the dialog.
     void compute(const QString& path, int row = 2) {
         FPath = path;
+        FModals->typeIntoFileDialog(path);
         frmMain->rgHashes->button(row)->click();
         QTest::keyClick(frmMain, Qt::Key_Return);
     }
@@ -157,16 +125,16 @@ private slots:
     void init() {
         QVERIFY(FDir.isValid());
         FBoxes.clear();
-        FDialogs = 0;
         FAnswer = nullptr;
         Application::instance()->createForm(frmMain);
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowActive(frmMain));
-        FPoll.start(5);
+        FModals.emplace();
+        FModals->onBox([this](QMessageBox* box) { answerBox(box); });
     }
 
     void cleanup() {
-        FPoll.stop();
+        FModals.reset();
         delete frmMain;
         frmMain = nullptr;
     }
@@ -175,7 +143,8 @@ private slots:
         frmMain->barProgress->setValue(37);
         frmMain->barStatus->setPanelText(1, QStringLiteral("12 ms"));
         compute(QString());
-        QCOMPARE(FDialogs, 1);
+        QCOMPARE(FModals->fileDialogs(), 1);
+        QCOMPARE(FModals->seen().size(), 1);
         QVERIFY(FBoxes.isEmpty());
         QCOMPARE(frmMain->barProgress->value(), 37);
         QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("12 ms"));

@@ -1,17 +1,15 @@
 // The main window as the program creates it: start-up state, geometry, keyboard and closing,
 // on the offscreen platform.
-#include "Modal.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/ui/Application.h"
+#include "support/ModalDriver.h"
 #include "uMain.h"
 
-#include <QFileDialog>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 using platform::ui::Application;
@@ -264,15 +262,7 @@ private slots:
         frmMain->btnComputeHash->setEnabled(computeEnabled);
         QSignalSpy pressed(frmMain->btnComputeHash, &QAbstractButton::clicked);
         // A press opens the file dialog; the user thinks better of it and cancels.
-        int dialogs = 0;
-        QTimer cancelDialog;
-        connect(&cancelDialog, &QTimer::timeout, [&dialogs] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                ++dialogs;
-                dialog->reject();
-            }
-        });
-        cancelDialog.start(10);
+        const testsupport::ModalDriver modals;
 
         QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
         // An access key presses the button for a moment before it clicks.
@@ -283,7 +273,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(frmMain));
 
         QCOMPARE(pressed.count(), clicks);
-        QCOMPARE(dialogs, clicks);
+        QCOMPARE(modals.fileDialogs(), clicks);
+        QCOMPARE(modals.seen().size(), clicks);
         QCOMPARE(focusName(), focusAfter);
         QCOMPARE(frmMain->rgHashes->itemIndex(), selectedAfter);
         QVERIFY(frmMain->isVisible());
