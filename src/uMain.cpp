@@ -1,6 +1,7 @@
 // The main window's handlers.
 #include "uMain.h"
 
+#include "digest/ComputeFileHash.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/Exception.h"
 #include "platform/system/system.h"

@@ -1,6 +1,7 @@
 // The Compute command as a user meets it, on the offscreen platform: the real dialog answered
 // with a typed path, the real engine on real files, the real boxes read and answered by a
 // timer, and close attempts made while the computation runs.
+#include "MainWindowControls.h"
 #include "platform/system/system.h"
 #include "platform/ui/Application.h"
 #include "support/ModalDriver.h"
@@ -84,7 +85,7 @@ private:
 
     void answerBox(QMessageBox* box) {
         SeenBox seen{FModals->seen().constLast(), frmMain->FBusy,
-                     frmMain->btnComputeHash->isEnabled() || frmMain->rgHashes->isEnabled(), false,
+                     btnComputeHash()->isEnabled() || rgHashes()->isEnabled(), false,
                      engineOffset(FPath)};
         if (box->windowTitle() != QLatin1String("Question") && frmMain->FBusy) {
             // A close while an outcome stands open is one during the computation. (After a
@@ -104,7 +105,7 @@ private:
     void compute(const QString& path, int row = 2) {
         FPath = path;
         FModals->typeIntoFileDialog(path);
-        frmMain->rgHashes->button(row)->click();
+        rgHashes()->button(row)->click();
         QTest::keyClick(frmMain, Qt::Key_Return);
     }
 
@@ -112,7 +113,7 @@ private:
     void duringComputation(std::function<void()> act) {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [timer, act] {
-            if (frmMain->FBusy && !frmMain->btnComputeHash->isEnabled()) {
+            if (frmMain->FBusy && !btnComputeHash()->isEnabled()) {
                 timer->stop();
                 timer->deleteLater();
                 act();
@@ -140,16 +141,16 @@ private slots:
     }
 
     void cancellingTheDialogChangesNothing() {
-        frmMain->barProgress->setValue(37);
-        frmMain->barStatus->setPanelText(1, QStringLiteral("12 ms"));
+        barProgress()->setValue(37);
+        barStatus()->setPanelText(1, QStringLiteral("12 ms"));
         compute(QString());
         QCOMPARE(FModals->fileDialogs(), 1);
         QCOMPARE(FModals->seen().size(), 1);
         QVERIFY(FBoxes.isEmpty());
-        QCOMPARE(frmMain->barProgress->value(), 37);
-        QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("12 ms"));
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+        QCOMPARE(barProgress()->value(), 37);
+        QCOMPARE(barStatus()->panelText(1), QStringLiteral("12 ms"));
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
         QVERIFY(!frmMain->FBusy);
     }
 
@@ -184,7 +185,7 @@ private slots:
         QFETCH(int, bar);
         QFETCH(QString, name);
         QVERIFY(QDir(FDir.path()).mkpath(QFileInfo(FDir.filePath(name)).path()));
-        frmMain->barProgress->setValue(55);
+        barProgress()->setValue(55);
         compute(makeFile(name, content), row);
         QCOMPARE(FBoxes.size(), 1);
         const SeenBox& box = FBoxes.constFirst();
@@ -194,13 +195,13 @@ private slots:
         QVERIFY(box.busy);
         QVERIFY(!box.controlsEnabled);
         QVERIFY(box.closeRefused);
-        QCOMPARE(frmMain->barProgress->value(), bar);
+        QCOMPARE(barProgress()->value(), bar);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ ms$"))
-                     .match(frmMain->barStatus->panelText(1))
+                     .match(barStatus()->panelText(1))
                      .hasMatch(),
-                 qPrintable(frmMain->barStatus->panelText(1)));
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+                 qPrintable(barStatus()->panelText(1)));
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
         QVERIFY(!frmMain->FBusy);
         QVERIFY(frmMain->isVisible());
     }
@@ -220,8 +221,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(QList<int>, positions);
         const QString path = makeFile(QStringLiteral("sized"), QByteArray(size, 'x'));
-        frmMain->barProgress->setValue(100);
-        QSignalSpy changes(frmMain->barProgress, &QProgressBar::valueChanged);
+        barProgress()->setValue(100);
+        QSignalSpy changes(barProgress(), &QProgressBar::valueChanged);
         compute(path);
         QList<int> seen;
         for (const QList<QVariant>& change : changes) {
@@ -257,9 +258,9 @@ private slots:
         QFETCH(qint64, bytesDone);
         QFETCH(int, before);
         QFETCH(int, after);
-        frmMain->barProgress->setValue(before);
+        barProgress()->setValue(before);
         QVERIFY(HashProgressProc("unused", fileSize, bytesDone));
-        QCOMPARE(frmMain->barProgress->value(), after);
+        QCOMPARE(barProgress()->value(), after);
     }
 
     void closeDuringComputation_data() {
@@ -307,17 +308,17 @@ private slots:
         if (yes) {
             QCOMPARE(outcome.text, QStringLiteral("Cancelled by the user."));
             QCOMPARE(outcome.icon, QMessageBox::Information);
-            QVERIFY(frmMain->barProgress->value() < 100);
+            QVERIFY(barProgress()->value() < 100);
         } else {
             QCOMPARE(outcome.icon, QMessageBox::NoIcon);
             QCOMPARE(outcome.text.size(), 32); // the MD2 digest, computed to the end
-            QCOMPARE(frmMain->barProgress->value(), 100);
+            QCOMPARE(barProgress()->value(), 100);
         }
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+ ms$"))
-                    .match(frmMain->barStatus->panelText(1))
+                    .match(barStatus()->panelText(1))
                     .hasMatch());
         QVERIFY(!frmMain->FBusy);
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        QVERIFY(btnComputeHash()->isEnabled());
         // Idle again: a close would go through at once. (Asked, not done: closing the main
         // window ends the application's event loops for the rest of this test program.)
         bool canClose = false;
@@ -372,7 +373,7 @@ private slots:
         } else {
             path = QStringLiteral("/proc/self/mem");
         }
-        frmMain->barProgress->setValue(42);
+        barProgress()->setValue(42);
         compute(path);
         if (writer >= 0) {
             ::close(writer);
@@ -384,11 +385,11 @@ private slots:
         QCOMPARE(box.text, QString::fromStdString(platform::errorText(error)));
         QVERIFY(box.busy);
         QVERIFY(!box.controlsEnabled);
-        QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("..."));
-        QCOMPARE(frmMain->barProgress->value(), 0);
+        QCOMPARE(barStatus()->panelText(1), QStringLiteral("..."));
+        QCOMPARE(barProgress()->value(), 0);
         QVERIFY(!frmMain->FBusy);
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
 
         // The window takes the next command as if nothing had happened.
         compute(makeFile(QStringLiteral("after"), QByteArray("abc")));

@@ -1,5 +1,6 @@
 // The main window as the program creates it: start-up state, geometry, keyboard and closing,
 // on the offscreen platform.
+#include "MainWindowControls.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/ui/Application.h"
 #include "support/ModalDriver.h"
@@ -24,12 +25,12 @@ const QStringList ItemTexts{"MD2",    "MD4",    "MD5",    "SHA1",
 // The focused control, by the text a person sees on it.
 QString focusName() {
     const QWidget* focus = QApplication::focusWidget();
-    if (focus == frmMain->btnComputeHash) {
+    if (focus == btnComputeHash()) {
         return "Compute";
     }
-    for (int index = 0; index < frmMain->rgHashes->count(); ++index) {
-        if (focus == frmMain->rgHashes->button(index)) {
-            return frmMain->rgHashes->items().at(index);
+    for (int index = 0; index < rgHashes()->count(); ++index) {
+        if (focus == rgHashes()->button(index)) {
+            return rgHashes()->items().at(index);
         }
     }
     return focus != nullptr ? focus->metaObject()->className() : "nothing";
@@ -55,27 +56,27 @@ private slots:
     void startUpState() {
         QCOMPARE(frmMain->caption(), QString("Orvalis"));
         QCOMPARE(frmMain->windowHandle()->title(), QString("Orvalis"));
-        QCOMPARE(frmMain->rgHashes->items(), ItemTexts);
-        QCOMPARE(frmMain->rgHashes->count(), static_cast<int>(HashAlgorithms.size()));
-        QCOMPARE(frmMain->rgHashes->itemIndex(), 2);
-        QVERIFY(frmMain->rgHashes->button(2)->isChecked());
-        QVERIFY(frmMain->rgHashes->title().isEmpty());
-        QCOMPARE(frmMain->barProgress->value(), 0);
-        QCOMPARE(frmMain->barProgress->minimum(), 0);
-        QCOMPARE(frmMain->barProgress->maximum(), 100);
-        QVERIFY(!frmMain->barProgress->isTextVisible());
-        QCOMPARE(frmMain->btnComputeHash->text(), QString("&Compute"));
-        QVERIFY(frmMain->btnComputeHash->isDefault());
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+        QCOMPARE(rgHashes()->items(), ItemTexts);
+        QCOMPARE(rgHashes()->count(), static_cast<int>(HashAlgorithms.size()));
+        QCOMPARE(rgHashes()->itemIndex(), 2);
+        QVERIFY(rgHashes()->button(2)->isChecked());
+        QVERIFY(rgHashes()->title().isEmpty());
+        QCOMPARE(barProgress()->value(), 0);
+        QCOMPARE(barProgress()->minimum(), 0);
+        QCOMPARE(barProgress()->maximum(), 100);
+        QVERIFY(!barProgress()->isTextVisible());
+        QCOMPARE(btnComputeHash()->text(), QString("&Compute"));
+        QVERIFY(btnComputeHash()->isDefault());
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
 
-        QCOMPARE(frmMain->barStatus->panelCount(), 2);
-        const StatusPanel& first = frmMain->barStatus->panel(0);
+        QCOMPARE(barStatus()->panelCount(), 2);
+        const StatusPanel& first = barStatus()->panel(0);
         QCOMPARE(first.text, QString());
         QCOMPARE(first.width, 100);
         QCOMPARE(first.bevel, StatusPanel::pbNone);
         QCOMPARE(first.style, StatusPanel::psOwnerDraw);
-        const StatusPanel& second = frmMain->barStatus->panel(1);
+        const StatusPanel& second = barStatus()->panel(1);
         QCOMPARE(second.text, QString("..."));
         QCOMPARE(second.bevel, StatusPanel::pbLowered);
         QCOMPARE(second.style, StatusPanel::psText);
@@ -106,26 +107,26 @@ private slots:
         QCOMPARE(outer.topLeft(), QPoint((screen.width() - outer.width()) / 2,
                                          (screen.height() - outer.height()) / 2));
 
-        QCOMPARE(frmMain->barStatus->geometry(), QRect(0, 111, 321, 19));
-        QCOMPARE(frmMain->btnComputeHash->geometry(), QRect(240, 11, 75, 25));
-        QCOMPARE(frmMain->barProgress->geometry(), QRect(1, 113, 99, 17));
-        QCOMPARE(frmMain->rgHashes->geometry(), QRect(8, 5, 225, 97));
-        QCOMPARE(frmMain->barProgress->parentWidget(), frmMain);
-        QCOMPARE(frmMain->barStatus->panelRect(0), QRect(0, 0, 100, 19));
-        QCOMPARE(frmMain->barStatus->panelRect(1), QRect(100, 0, 221, 19));
+        QCOMPARE(barStatus()->geometry(), QRect(0, 111, 321, 19));
+        QCOMPARE(btnComputeHash()->geometry(), QRect(240, 11, 75, 25));
+        QCOMPARE(barProgress()->geometry(), QRect(1, 113, 99, 17));
+        QCOMPARE(rgHashes()->geometry(), QRect(8, 5, 225, 97));
+        QCOMPARE(barProgress()->parentWidget(), frmMain);
+        QCOMPARE(barStatus()->panelRect(0), QRect(0, 0, 100, 19));
+        QCOMPARE(barStatus()->panelRect(1), QRect(100, 0, 221, 19));
 
         // Stacking: the progress bar lies over the status bar's first panel, except a column
         // at its left and a strip along its top; nothing covers the second panel.
-        QCOMPARE(frmMain->childAt(50, 120), frmMain->barProgress);
-        QCOMPARE(frmMain->childAt(0, 120), frmMain->barStatus);
-        QCOMPARE(frmMain->childAt(50, 112), frmMain->barStatus);
-        QCOMPARE(frmMain->childAt(100, 120), frmMain->barStatus);
-        QCOMPARE(frmMain->childAt(320, 129), frmMain->barStatus);
+        QCOMPARE(frmMain->childAt(50, 120), barProgress());
+        QCOMPARE(frmMain->childAt(0, 120), barStatus());
+        QCOMPARE(frmMain->childAt(50, 112), barStatus());
+        QCOMPARE(frmMain->childAt(100, 120), barStatus());
+        QCOMPARE(frmMain->childAt(320, 129), barStatus());
 
         const QList<QPoint> cells{{8, 15},   {8, 34},   {8, 53},   {8, 72},
                                   {115, 15}, {115, 34}, {115, 53}, {115, 72}};
         for (int index = 0; index < 8; ++index) {
-            QRadioButton* item = frmMain->rgHashes->button(index);
+            QRadioButton* item = rgHashes()->button(index);
             QCOMPARE(item->geometry(), QRect(cells.at(index), QSize(107, 19)));
             QCOMPARE(item->mapTo(frmMain, QPoint(0, 0)), cells.at(index) + QPoint(8, 5));
             // The text must be whole inside its cell, after the check mark.
@@ -151,8 +152,8 @@ private slots:
             other.setPixelSize(pixels);
             QVERIFY(std::abs(QFontMetrics(other).height() - 13) >= std::abs(lineHeight - 13));
         }
-        QCOMPARE(frmMain->rgHashes->button(0)->font(), frmMain->font());
-        QCOMPARE(frmMain->barStatus->font(), QApplication::font("QStatusBar"));
+        QCOMPARE(rgHashes()->button(0)->font(), frmMain->font());
+        QCOMPARE(barStatus()->font(), QApplication::font("QStatusBar"));
     }
 
     void statusBarDrawing_data() {
@@ -164,9 +165,9 @@ private slots:
     // Panel 0 shows nothing but the background; panel 1's text stands at its right end.
     void statusBarDrawing() {
         QFETCH(QString, text);
-        frmMain->barStatus->setPanelText(1, text);
-        QCOMPARE(frmMain->barStatus->panelText(1), text);
-        const QImage image = frmMain->barStatus->grab().toImage();
+        barStatus()->setPanelText(1, text);
+        QCOMPARE(barStatus()->panelText(1), text);
+        const QImage image = barStatus()->grab().toImage();
         const QRgb background = image.pixel(50, 9);
         int inkLeft = image.width();
         int inkRight = -1;
@@ -181,7 +182,7 @@ private slots:
                 }
             }
         }
-        const int textWidth = QFontMetrics(frmMain->barStatus->font()).horizontalAdvance(text);
+        const int textWidth = QFontMetrics(barStatus()->font()).horizontalAdvance(text);
         QVERIFY2(inkRight >= image.width() - 8, qPrintable(QString::number(inkRight)));
         QVERIFY2(inkLeft >= image.width() - 8 - textWidth, qPrintable(QString::number(inkLeft)));
     }
@@ -253,14 +254,14 @@ private slots:
         QFETCH(QString, focusAfter);
         QFETCH(int, selectedAfter);
 
-        frmMain->rgHashes->setItemIndex(selected);
+        rgHashes()->setItemIndex(selected);
         if (onCompute) {
-            frmMain->btnComputeHash->setFocus(Qt::TabFocusReason);
+            btnComputeHash()->setFocus(Qt::TabFocusReason);
         } else {
-            frmMain->rgHashes->button(selected)->setFocus(Qt::TabFocusReason);
+            rgHashes()->button(selected)->setFocus(Qt::TabFocusReason);
         }
-        frmMain->btnComputeHash->setEnabled(computeEnabled);
-        QSignalSpy pressed(frmMain->btnComputeHash, &QAbstractButton::clicked);
+        btnComputeHash()->setEnabled(computeEnabled);
+        QSignalSpy pressed(btnComputeHash(), &QAbstractButton::clicked);
         // A press opens the file dialog; the user thinks better of it and cancels.
         const testsupport::ModalDriver modals;
 
@@ -276,12 +277,12 @@ private slots:
         QCOMPARE(modals.fileDialogs(), clicks);
         QCOMPARE(modals.seen().size(), clicks);
         QCOMPARE(focusName(), focusAfter);
-        QCOMPARE(frmMain->rgHashes->itemIndex(), selectedAfter);
+        QCOMPARE(rgHashes()->itemIndex(), selectedAfter);
         QVERIFY(frmMain->isVisible());
     }
 
     void selectionIsNeverCleared() {
-        RadioGroup* group = frmMain->rgHashes;
+        RadioGroup* group = rgHashes();
         QTest::mouseClick(group->button(2), Qt::LeftButton);
         QCOMPARE(group->itemIndex(), 2);
         group->setItemIndex(-1);
