@@ -397,6 +397,49 @@ private slots:
         QCOMPARE(FBoxes.at(1).text, QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     }
 
+    void focusComesBack_data() {
+        QTest::addColumn<bool>("onCompute");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("on the selected item, a digest") << false << "digest";
+        QTest::newRow("on Compute, a digest") << true << "digest";
+        QTest::newRow("on the selected item, a failure") << false << "fifo";
+        QTest::newRow("on the selected item, cancelled") << false << "cancel";
+    }
+
+    // The control that had the focus when the command began has it again afterwards, so the
+    // keys go on working where the user left them.
+    void focusComesBack() {
+        QFETCH(bool, onCompute);
+        QFETCH(QString, kind);
+        QWidget* focus =
+            onCompute ? static_cast<QWidget*>(btnComputeHash()) : rgHashes()->button(2);
+        focus->setFocus(Qt::TabFocusReason);
+        QString path;
+        if (kind == QLatin1String("fifo")) {
+            path = FDir.filePath(QStringLiteral("focus pipe"));
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("cancel")) {
+            path = makeFile(QStringLiteral("focus long"), QByteArray(16 * 32768, 'f'));
+            duringComputation([] { QVERIFY(!frmMain->close()); });
+            FAnswer = [](const SeenBox& box) {
+                return box.title == QLatin1String("Question") ? QMessageBox::Yes
+                                                              : QMessageBox::NoButton;
+            };
+        } else {
+            path = makeFile(QStringLiteral("focus"), QByteArray("abc"));
+        }
+        compute(path);
+        QCOMPARE(FBoxes.size(), kind == QLatin1String("cancel") ? 2 : 1);
+        frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        QCOMPARE(QApplication::focusWidget(), focus);
+        if (!onCompute) {
+            // An arrow key selects as it moves, from the item the user left.
+            QTest::keyClick(frmMain->windowHandle(), Qt::Key_Left);
+            QCOMPARE(rgHashes()->itemIndex(), 1);
+        }
+    }
+
     void unexpectedResultCode_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("hex");
