@@ -7,11 +7,16 @@
 #include "uMain.h"
 
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 using platform::ui::Application;
 using platform::ui::RadioGroup;
@@ -36,10 +41,72 @@ QString focusName() {
     return focus != nullptr ? focus->metaObject()->className() : "nothing";
 }
 
+// A dark palette as desktops ship them: light text on dark grey, a blue highlight.
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor window(53, 53, 53);
+    const QColor base(35, 35, 35);
+    const QColor text(230, 230, 230);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::BrightText, Qt::red);
+    dark.setColor(QPalette::Light, window.lighter(150));
+    dark.setColor(QPalette::Midlight, window.lighter(125));
+    dark.setColor(QPalette::Mid, window.darker(120));
+    dark.setColor(QPalette::Dark, window.darker(150));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(170));
+    dark.setColor(QPalette::Disabled, QPalette::Text, text.darker(170));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(170));
+    return dark;
+}
+
+// The relative luminance of a colour and the contrast ratio of two, as accessibility
+// guidelines define them: 3:1 is the least they ask of the parts of a control, 4.5:1 of text.
+double luminance(QRgb colour) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+double contrast(QRgb one, QRgb other) {
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+int differingPixels(const QImage& one, const QImage& other) {
+    if (one.size() != other.size()) {
+        return std::max(one.width() * one.height(), other.width() * other.height());
+    }
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            count += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QImage look(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TfrmMainTest : public QObject {
     Q_OBJECT
+
+    const QString FDefaultStyle = QApplication::style()->name();
 
 private slots:
     void init() {
@@ -185,6 +252,76 @@ private slots:
         const int textWidth = QFontMetrics(barStatus()->font()).horizontalAdvance(text);
         QVERIFY2(inkRight >= image.width() - 8, qPrintable(QString::number(inkRight)));
         QVERIFY2(inkLeft >= image.width() - 8 - textWidth, qPrintable(QString::number(inkLeft)));
+    }
+
+    // Each style the toolkit offers here, with its own palette and with a dark one; the
+    // window is created afresh under each.
+    void focusIsVisible_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("dark");
+        for (const QString& style : QStyleFactory::keys()) {
+            const bool isDefault = style.compare(FDefaultStyle, Qt::CaseInsensitive) == 0;
+            const QString name = isDefault ? style + QStringLiteral(" (the default)") : style;
+            QTest::newRow(qPrintable(name + QStringLiteral(", light"))) << style << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", dark"))) << style << true;
+        }
+    }
+
+    void focusIsVisible() {
+        QFETCH(QString, style);
+        QFETCH(bool, dark);
+        delete frmMain;
+        frmMain = nullptr;
+        QApplication::setStyle(QStyleFactory::create(style));
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        const auto restore = qScopeGuard([this] {
+            QApplication::setStyle(QStyleFactory::create(FDefaultStyle));
+            QApplication::setPalette(QApplication::style()->standardPalette());
+        });
+        Application::instance()->createForm(frmMain);
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        QPushButton* compute = btnComputeHash();
+        QRadioButton* selected = rgHashes()->button(2);
+
+        // The focus comes and goes by the keyboard, as a user moves it.
+        selected->setFocus(Qt::TabFocusReason);
+        const QImage buttonWithout = look(compute);
+        const QImage itemWith = look(selected);
+        compute->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), compute);
+        const QImage buttonWith = look(compute);
+        const QImage itemWithout = look(selected);
+        // A few pixels that differ could be a stray shade; a focus mark is a line round the
+        // text, tens of pixels.
+        const int buttonChange = differingPixels(buttonWith, buttonWithout);
+        const int itemChange = differingPixels(itemWith, itemWithout);
+        QVERIFY2(buttonChange >= 40, qPrintable(QString::number(buttonChange)));
+        QVERIFY2(itemChange >= 20, qPrintable(QString::number(itemChange)));
+        // Nothing but the focus made the difference.
+        selected->setFocus(Qt::TabFocusReason);
+        QCOMPARE(look(compute), buttonWithout);
+        QCOMPARE(look(selected), itemWith);
+
+        // The selected item's mark against the circle it sits in: the pixels of the indicator
+        // where a selected item differs from one that is not.
+        compute->setFocus(Qt::TabFocusReason);
+        const QImage on = look(selected);
+        const QImage off = look(rgHashes()->button(1));
+        QStyleOptionButton option;
+        option.initFrom(selected);
+        const QRect indicator =
+            selected->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, selected);
+        QVERIFY(!indicator.isEmpty());
+        // At least a dot of three by three pixels, each standing out from what it covers as
+        // plainly as text must.
+        int markPixels = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                markPixels += contrast(on.pixel(x, y), off.pixel(x, y)) >= 4.5 ? 1 : 0;
+            }
+        }
+        QVERIFY2(markPixels >= 9, qPrintable(QString::number(markPixels)));
     }
 
     void keyboard_data() {

@@ -1,9 +1,10 @@
 // The radio group: items laid out column-major, the selected one the only tab stop.
 #include "platform/ui/RadioGroup.h"
 
+#include "platform/ui/Form.h"
+
 #include <QButtonGroup>
 #include <QKeyEvent>
-#include <QProxyStyle>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 namespace platform::ui {
 namespace {
 
-// The desktop's style with the item metrics of the group.
-class ItemStyle : public QProxyStyle {
+// The desktop's style with the item metrics of the group, and the focus shown.
+class ItemStyle : public FocusStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
@@ -23,7 +24,7 @@ public:
         case PM_RadioButtonLabelSpacing:
             return RadioGroup::IndicatorSpacing;
         default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
+            return FocusStyle::pixelMetric(metric, option, widget);
         }
     }
 };
