@@ -69,7 +69,7 @@ QPalette darkPalette() {
 }
 
 // The relative luminance of a colour and the contrast ratio of two, as accessibility
-// guidelines define them: 3:1 is the least they ask of the parts of a control, 4.5:1 of text.
+// guidelines define them: 4.5:1 is the least they ask of text, 7:1 their enhanced level.
 double luminance(QRgb colour) {
     const auto channel = [](int value) {
         const double c = value / 255.0;
@@ -314,11 +314,12 @@ private slots:
             selected->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, selected);
         QVERIFY(!indicator.isEmpty());
         // At least a dot of three by three pixels, each standing out from what it covers as
-        // plainly as text must.
+        // plainly as the guidelines' enhanced level asks of text (7:1); a grey dot on a dark
+        // circle reaches the least level for text, not this one.
         int markPixels = 0;
         for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
             for (int x = indicator.left(); x <= indicator.right(); ++x) {
-                markPixels += contrast(on.pixel(x, y), off.pixel(x, y)) >= 4.5 ? 1 : 0;
+                markPixels += contrast(on.pixel(x, y), off.pixel(x, y)) >= 7.0 ? 1 : 0;
             }
         }
         QVERIFY2(markPixels >= 9, qPrintable(QString::number(markPixels)));
