@@ -3,6 +3,7 @@
 #include "MainWindowControls.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/ui/Application.h"
+#include "support/AccessibleTree.h"
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
@@ -21,6 +22,7 @@
 using platform::ui::Application;
 using platform::ui::RadioGroup;
 using platform::ui::StatusPanel;
+using testsupport::AccessibleNode;
 
 namespace {
 
@@ -99,6 +101,23 @@ int differingPixels(const QImage& one, const QImage& other) {
 
 QImage look(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The one node of the tree with `role` and `name`; a fault of the test when there is not one.
+AccessibleNode nodeOf(const QList<AccessibleNode>& tree, QAccessible::Role role,
+                      const QString& name) {
+    QList<AccessibleNode> found;
+    for (const AccessibleNode& node : tree) {
+        if (node.role == role && node.name == name) {
+            found.append(node);
+        }
+    }
+    if (found.size() != 1) {
+        qWarning("%lld accessible nodes of role %d named \"%s\"",
+                 static_cast<long long>(found.size()), int(role), qPrintable(name));
+        return {};
+    }
+    return found.constFirst();
 }
 
 } // namespace
@@ -323,6 +342,82 @@ private slots:
             }
         }
         QVERIFY2(markPixels >= 9, qPrintable(QString::number(markPixels)));
+    }
+
+    // What a screen reader reads from the window, reached from the window down as the
+    // platform's bridge reaches it.
+    void screenReader() {
+        QList<AccessibleNode> tree = testsupport::accessibleTree(frmMain);
+        QVERIFY(!tree.isEmpty());
+        QCOMPARE(tree.constFirst().name, QStringLiteral("Orvalis"));
+        for (const AccessibleNode& node : tree) {
+            QVERIFY2(node.linked, qPrintable(node.name));
+        }
+
+        for (int index = 0; index < ItemTexts.size(); ++index) {
+            const AccessibleNode item = nodeOf(tree, QAccessible::RadioButton, ItemTexts.at(index));
+            QCOMPARE(item.role, QAccessible::RadioButton);
+            QCOMPARE(bool(item.state.checked), index == 2);
+            QCOMPARE(bool(item.state.focused), index == 2);
+            // Where a reader's magnifier or review cursor goes: the mark and the text.
+            const QRect cell(rgHashes()->button(index)->mapToGlobal(QPoint(0, 0)),
+                             rgHashes()->button(index)->size());
+            QVERIFY(!item.rect.isEmpty() && cell.contains(item.rect));
+        }
+        // The access key is no part of the name.
+        const AccessibleNode compute = nodeOf(tree, QAccessible::Button, QStringLiteral("Compute"));
+        QCOMPARE(compute.role, QAccessible::Button);
+        QVERIFY(!compute.state.disabled);
+        QVERIFY(!compute.state.focused);
+
+        QList<AccessibleNode> bars;
+        QList<AccessibleNode> panels;
+        for (qsizetype at = 0; at < tree.size(); ++at) {
+            if (tree.at(at).role == QAccessible::ProgressBar) {
+                bars.append(tree.at(at));
+            }
+            if (tree.at(at).role == QAccessible::StatusBar) {
+                for (qsizetype below = at + 1;
+                     below < tree.size() && tree.at(below).depth > tree.at(at).depth; ++below) {
+                    panels.append(tree.at(below));
+                }
+            }
+        }
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.constFirst().number, QVariant(0));
+
+        // Both panels, each where it is drawn: the owner-drawn one blank, the other the text
+        // it shows.
+        QCOMPARE(panels.size(), 2);
+        for (int index = 0; index < 2; ++index) {
+            QCOMPARE(panels.at(index).role, QAccessible::StaticText);
+            QCOMPARE(panels.at(index).rect,
+                     QRect(barStatus()->mapToGlobal(barStatus()->panelRect(index).topLeft()),
+                           barStatus()->panelRect(index).size()));
+            QVERIFY(!panels.at(index).state.invisible);
+        }
+        QCOMPARE(panels.at(0).name, QString());
+        QCOMPARE(panels.at(1).name, QStringLiteral("..."));
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(barStatus());
+        const QPoint inPanel1 = barStatus()->mapToGlobal(QPoint(300, 9));
+        QCOMPARE(bar->childAt(inPanel1.x(), inPanel1.y()), bar->child(1));
+
+        // What is read after a change is the new state, from the same panel, not a new one
+        // that a reader holding on to the old would miss.
+        QAccessibleInterface* panel1 = bar->child(1);
+        barStatus()->setPanelText(1, QStringLiteral("1951 ms"));
+        barProgress()->setValue(37);
+        btnComputeHash()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(bar->child(1), panel1);
+        QCOMPARE(panel1->text(QAccessible::Name), QStringLiteral("1951 ms"));
+        tree = testsupport::accessibleTree(frmMain);
+        QVERIFY(nodeOf(tree, QAccessible::StaticText, QStringLiteral("1951 ms")).linked);
+        QVERIFY(nodeOf(tree, QAccessible::Button, QStringLiteral("Compute")).state.focused);
+        for (const AccessibleNode& node : tree) {
+            if (node.role == QAccessible::ProgressBar) {
+                QCOMPARE(node.number, QVariant(37));
+            }
+        }
     }
 
     void keyboard_data() {
