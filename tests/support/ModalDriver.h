@@ -3,6 +3,8 @@
 // long fails the test and is closed, so a test that goes wrong ends instead of hanging.
 #pragma once
 
+#include "support/AccessibleTree.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@ struct SeenModal {
     QString text; // a box's text; empty for a dialog
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList readable; // every name a screen reader finds in it, its title first
 };
 
 // Answers every modal widget that comes up while it exists. Unless told otherwise, a box is
@@ -115,16 +118,16 @@ private:
         const QPointer<QWidget> answered(modal);
         const bool failedBefore = QTest::currentTestFailed();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            FSeen.append(
-                {QStringLiteral("QMessageBox"), box->text(), box->windowTitle(), box->icon()});
+            FSeen.append({QStringLiteral("QMessageBox"), box->text(), box->windowTitle(),
+                          box->icon(), accessibleNames(box)});
             FBoxAnswer(box);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             FSeen.append({QStringLiteral("QFileDialog"), QString(), dialog->windowTitle(),
-                          QMessageBox::NoIcon});
+                          QMessageBox::NoIcon, accessibleNames(dialog)});
             FDialogAnswer(dialog);
         } else {
             FSeen.append({QString::fromLatin1(modal->metaObject()->className()), QString(),
-                          modal->windowTitle(), QMessageBox::NoIcon});
+                          modal->windowTitle(), QMessageBox::NoIcon, accessibleNames(modal)});
             // Nothing knows how to answer it; the timeout closes it.
             return;
         }

@@ -7,7 +7,9 @@
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -192,6 +195,7 @@ private slots:
         QCOMPARE(box.text, digest);
         QCOMPARE(box.title, QString());
         QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QVERIFY2(box.readable.contains(digest), qPrintable(box.readable.join(" | ")));
         QVERIFY(box.busy);
         QVERIFY(!box.controlsEnabled);
         QVERIFY(box.closeRefused);
@@ -297,6 +301,8 @@ private slots:
         QCOMPARE(question.title, QStringLiteral("Question"));
         QCOMPARE(question.text, QStringLiteral("Do you want to cancel the operation?"));
         QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.readable.value(0), question.title);
+        QVERIFY(question.readable.contains(question.text));
         // The close was dispatched after one block; the question follows the next one.
         QVERIFY(offsetAtClose > 0);
         QCOMPARE(question.engineOffset, offsetAtClose + 32768);
@@ -383,6 +389,8 @@ private slots:
         QCOMPARE(box.title, step);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, QString::fromStdString(platform::errorText(error)));
+        QCOMPARE(box.readable.value(0), step);
+        QVERIFY(box.readable.contains(box.text));
         QVERIFY(box.busy);
         QVERIFY(!box.controlsEnabled);
         QCOMPARE(barStatus()->panelText(1), QStringLiteral("..."));
@@ -438,6 +446,58 @@ private slots:
             QTest::keyClick(frmMain->windowHandle(), Qt::Key_Left);
             QCOMPARE(rgHashes()->itemIndex(), 1);
         }
+    }
+
+    // A time shown by one computation is gone while the next one runs, for the eye and for
+    // a screen reader alike.
+    void statusDuringLaterComputation() {
+        compute(makeFile(QStringLiteral("first"), QByteArray("abc")));
+        QCOMPARE(FBoxes.size(), 1);
+        QVERIFY(barStatus()->panelText(1).endsWith(QLatin1String(" ms")));
+        QString shown;
+        QString read;
+        duringComputation([&] {
+            shown = barStatus()->panelText(1);
+            read = QAccessible::queryAccessibleInterface(barStatus())
+                       ->child(1)
+                       ->text(QAccessible::Name);
+        });
+        compute(makeFile(QStringLiteral("second"), QByteArray(4 * 32768, 's')));
+        QCOMPARE(FBoxes.size(), 2);
+        QCOMPARE(shown, QStringLiteral("..."));
+        QCOMPARE(read, QStringLiteral("..."));
+    }
+
+    // The time shown is the computation's own: a pause inside it shows, and a computation
+    // with no pause shows less than the whole command took.
+    void elapsedTimeIsMeasured() {
+        const auto shownTime = [] {
+            const QString text = barStatus()->panelText(1);
+            bool ok = false;
+            const qint64 ms = text.chopped(3).toLongLong(&ok);
+            return ok && text.endsWith(QLatin1String(" ms")) ? ms : qint64(-1);
+        };
+        const QString path = makeFile(QStringLiteral("timed"), QByteArray(2 * 32768, 't'));
+        QElapsedTimer command;
+        command.start();
+        compute(path);
+        const qint64 quickBound = command.elapsed();
+        const qint64 quick = shownTime();
+        QVERIFY2(quick >= 0 && quick <= quickBound + 1, qPrintable(QString::number(quick)));
+
+        // Longer than the whole first command, so no one figure can pass for both.
+        const qint64 pause = quickBound + 200;
+        duringComputation([pause] { QThread::msleep(static_cast<unsigned long>(pause)); });
+        command.start();
+        compute(path);
+        const qint64 slowBound = command.elapsed();
+        const qint64 slow = shownTime();
+        QVERIFY2(slow >= pause && slow <= slowBound + 1,
+                 qPrintable(QStringLiteral("%1 ms shown, paused %2, command %3")
+                                .arg(slow)
+                                .arg(pause)
+                                .arg(slowBound)));
+        QCOMPARE(FBoxes.size(), 2);
     }
 
     void unexpectedResultCode_data() {
