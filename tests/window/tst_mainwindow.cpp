@@ -349,6 +349,7 @@ private slots:
     void screenReader() {
         QList<AccessibleNode> tree = testsupport::accessibleTree(frmMain);
         QVERIFY(!tree.isEmpty());
+        QCOMPARE(tree.constFirst().role, QAccessible::Window);
         QCOMPARE(tree.constFirst().name, QStringLiteral("Orvalis"));
         for (const AccessibleNode& node : tree) {
             QVERIFY2(node.linked, qPrintable(node.name));

@@ -5,6 +5,8 @@
 #include "platform/ui/Application.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -65,6 +67,14 @@ void drawFocusLine(QPainter* painter, const QRect& rect, const QColor& colour) {
     painter->restore();
 }
 
+// A form that is a window is a window to screen readers too, named by its title, as the
+// toolkit's own dialogs are; a plain widget would count as a nameless filler.
+QAccessibleInterface* accessibleForm(const QString&, QObject* object) {
+    auto* form = qobject_cast<Form*>(object);
+    return form != nullptr && form->isWindow() ? new QAccessibleWidget(form, QAccessible::Window)
+                                               : nullptr;
+}
+
 } // namespace
 
 FocusStyle::FocusStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -87,7 +97,10 @@ void FocusStyle::drawControl(ControlElement element, const QStyleOption* option,
                   option->palette.color(button ? QPalette::ButtonText : QPalette::WindowText));
 }
 
-Form::Form(QWidget* parent) : QWidget(parent) {}
+Form::Form(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(accessibleForm), true);
+    Q_UNUSED(accessible);
+}
 
 Form::~Form() = default;
 
