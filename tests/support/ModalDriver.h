@@ -27,7 +27,7 @@ struct SeenModal {
     QString text; // a box's text; empty for a dialog
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList readable; // every name a screen reader finds in it, its title first
+    QStringList readable; // a box's every name a screen reader finds in it, its title first
 };
 
 // Answers every modal widget that comes up while it exists. Unless told otherwise, a box is
@@ -122,12 +122,18 @@ private:
                           box->icon(), accessibleNames(box)});
             FBoxAnswer(box);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            FSeen.append({QStringLiteral("QFileDialog"), QString(), dialog->windowTitle(),
-                          QMessageBox::NoIcon, accessibleNames(dialog)});
+            FSeen.append({QStringLiteral("QFileDialog"),
+                          QString(),
+                          dialog->windowTitle(),
+                          QMessageBox::NoIcon,
+                          {}});
             FDialogAnswer(dialog);
         } else {
-            FSeen.append({QString::fromLatin1(modal->metaObject()->className()), QString(),
-                          modal->windowTitle(), QMessageBox::NoIcon, accessibleNames(modal)});
+            FSeen.append({QString::fromLatin1(modal->metaObject()->className()),
+                          QString(),
+                          modal->windowTitle(),
+                          QMessageBox::NoIcon,
+                          {}});
             // Nothing knows how to answer it; the timeout closes it.
             return;
         }
