@@ -64,7 +64,7 @@ for palette in light dark; do
     retry 5 region_changed "$window" "$work/start.png" "$button" 40 ||
         fail "$palette: the focus on Compute does not show ($(differing "$work/start.png" \
             "$work/now.png" "$button") pixels of the button changed)"
-    region_changed "$window" "$work/start.png" "$item" 20 ||
+    retry 5 region_changed "$window" "$work/start.png" "$item" 20 ||
         fail "$palette: the item still looks focused after Tab"
     echo "$palette (mean grey $grey): Tab changed $(differing "$work/start.png" "$work/now.png" \
         "$button") pixels of Compute and $(differing "$work/start.png" "$work/now.png" \

@@ -52,7 +52,8 @@ Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
     return modifiers & ~Qt::KeypadModifier;
 }
 
-// One dot lit, one dark, along the inside of `rect`, as the classic desktop draws focus.
+// Every other pixel along the inside of `rect` in `colour`: the dotted line that the classic
+// desktop draws round the text of the control with the focus.
 void drawFocusLine(QPainter* painter, const QRect& rect, const QColor& colour) {
     if (rect.width() < 2 || rect.height() < 2) {
         return;
