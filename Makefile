@@ -8,7 +8,8 @@ GENERATOR := Ninja
 # Debian packages the build, the tests and the benchmark need.
 PACKAGES := cmake ninja-build g++ pkg-config libssl-dev openssl nettle-dev nettle-bin \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev \
-	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core \
+	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
+	at-spi2-core dbus-daemon python3-gi \
 	libgtest-dev rhash coreutils time dpkg-dev file
 
 all: build

@@ -1,6 +1,7 @@
 // The main window's handlers.
 #include "uMain.h"
 
+#include "digest/ComputeFileHash.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/Exception.h"
 #include "platform/system/system.h"
@@ -10,6 +11,7 @@
 #include "ui_uMain.h"
 
 #include <QFile>
+#include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,13 +70,19 @@ void TfrmMain::FormCloseQuery(QObject*, bool& CanClose) {
     FCancelRequested = FBusy;
 }
 
-// Gives the controls back when a computation ends, on every way out of the command.
+// Gives the controls back when a computation ends, on every way out of the command, and the
+// keyboard focus to the control that had it. Qt moves the focus off a control it disables,
+// where the desktop this window follows leaves it in place; without this a user who pressed
+// Enter on an item would come back to Compute, and an arrow key would not select.
 class TfrmMain::ClosingSteps {
 public:
-    explicit ClosingSteps(TfrmMain& Form) : FForm(Form) {}
+    explicit ClosingSteps(TfrmMain& Form) : FForm(Form), FFocus(Form.focusWidget()) {}
     ~ClosingSteps() {
         FForm.rgHashes->setEnabled(true);
         FForm.btnComputeHash->setEnabled(true);
+        if (FFocus != nullptr && FFocus->isEnabled()) {
+            FFocus->setFocus(Qt::OtherFocusReason);
+        }
         FForm.FBusy = false;
     }
     ClosingSteps(const ClosingSteps&) = delete;
@@ -82,6 +90,7 @@ public:
 
 private:
     TfrmMain& FForm;
+    const QPointer<QWidget> FFocus;
 };
 
 void TfrmMain::btnComputeHashClick(QObject*) {
@@ -93,11 +102,11 @@ void TfrmMain::btnComputeHashClick(QObject*) {
     // A close refused after the last progress report of an earlier computation (or while its
     // outcome stood open) belongs to that computation, not to this one.
     FCancelRequested = false;
+    // However the command ends, even by an error that escapes it, the window is usable again.
+    const ClosingSteps Closing(*this);
     barProgress->setValue(0);
     btnComputeHash->setEnabled(false);
     rgHashes->setEnabled(false);
-    // However the command ends, even by an error that escapes it, the window is usable again.
-    const ClosingSteps Closing(*this);
 
     std::int32_t Result = 0;
     std::string Digest;

@@ -2,7 +2,6 @@
 // status bar, laid out by uMain.ui.
 #pragma once
 
-#include "digest/ComputeFileHash.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
@@ -24,12 +23,6 @@ public:
     // Loads the layout; the application object raises the create event afterwards.
     TfrmMain();
 
-    // Filled in from the layout, which names each control after its field.
-    QPushButton* btnComputeHash = nullptr;
-    QProgressBar* barProgress = nullptr;
-    platform::ui::RadioGroup* rgHashes = nullptr;
-    platform::ui::StatusBar* barStatus = nullptr;
-
     // Handlers, bound to their events by name in the layout.
     Q_INVOKABLE void FormCreate(QObject* Sender);
     Q_INVOKABLE void FormCloseQuery(QObject* Sender, bool& CanClose);
@@ -41,8 +34,14 @@ public:
 private:
     friend class TfrmMainTest;
     friend class TfrmMainComputeTest;
-    class TfrmMainComputeTest;
     class ClosingSteps;
+
+    // Filled in from the layout, which names each control after its field; tests find them
+    // by those names.
+    QPushButton* btnComputeHash = nullptr;
+    QProgressBar* barProgress = nullptr;
+    platform::ui::RadioGroup* rgHashes = nullptr;
+    platform::ui::StatusBar* barStatus = nullptr;
 
     // The outcome of a computation that returned, and of one that failed at `Step`.
     void ShowResult(std::int32_t Result, const std::string& Digest);

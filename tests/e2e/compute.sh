@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Uses the program as a person would: Enter, a path typed into the real file dialog, the digest
 # box copied with Ctrl+C and compared with independent tools; then a long computation cancelled
 # by closing the window, and a normal close with exit code 0.
@@ -16,32 +16,34 @@ is_blank_main_box() {  # WINDOW
     grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" &&
         grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props"
 }
-wait_blank_box() {
+# Prints the id of a visible box of the main window with a blank title, if there is one.
+blank_box() {
     local id
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-            [ "$id" = "$main" ] && continue
-            if is_blank_main_box "$id"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        [ "$id" = "$main" ] && continue
+        if is_blank_main_box "$id"; then
+            echo "$id"
+            return 0
+        fi
     done
     return 1
 }
+program_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        xprop -id "$id" WM_NAME 2>/dev/null || true
+    done
+}
+clipboard_text() {
+    local text
+    text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && printf '%s' "$text"
+}
 # Ctrl+C in the box, then what the clipboard holds. The clipboard is emptied first and read
 # until the program has filled it, however slowly a busy machine answers.
-copy_box_text() {
+copy_box_text() {  # WINDOW
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
     xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
-    local text=
-    for _ in $(seq 100); do
-        text=$(xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && break
-        sleep 0.1
-    done
-    printf '%s' "$text"
+    retry 10 clipboard_text || true
 }
 choose_file() {  # PATH: Enter on the main window, the path typed into the dialog
     xdotool windowactivate --sync "$main" key --clearmodifiers Return
@@ -50,6 +52,22 @@ choose_file() {  # PATH: Enter on the main window, the path typed into the dialo
     xdotool windowactivate --sync "$dialog"
     xdotool type --delay 2 "$1"
     xdotool key --clearmodifiers Return
+}
+# Answers the box in front with Enter and waits until only the main window is left, active.
+dismiss_box() {
+    xdotool key --clearmodifiers Return
+    retry 10 only_window_left "$main" || fail "the box stayed open: $(program_windows)"
+    retry 10 is_active "$main" || fail "the main window did not get the focus back"
+}
+# Whether the program has FILE open and has read into it.
+reading() {  # FILE
+    local fd
+    for fd in /proc/"$program_pid"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] || continue
+        grep -Eq '^pos:[[:space:]]*[1-9]' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null &&
+            return 0
+    done
+    return 1
 }
 
 start_x_session
@@ -61,32 +79,29 @@ md5_nettle=$(nettle-hash -a md5 --raw <"$work/some file.bin" | od -An -tx1 | tr 
 
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
-sleep 0.5
+retry 10 is_active "$main" || fail "the window never got the keyboard focus"
 
 choose_file "$work/some file.bin"
-box=$(wait_blank_box) ||
-    fail "no box with a blank title; windows: $(for w in $(xdotool search --onlyvisible --pid "$program_pid"); do xprop -id "$w" WM_NAME; done)"
+box=$(retry 30 blank_box) || fail "no box with a blank title; windows: $(program_windows)"
 copied=$(copy_box_text "$box")
 [ "$copied" = "$md5" ] || fail "the digest box says '$copied', openssl and nettle-hash '$md5'"
 echo "digest box, blank title: $copied, as openssl and nettle-hash say"
-xdotool key --clearmodifiers Return
+dismiss_box
 
-# MD2 is the first item; over a large file it runs long enough to be cancelled.
-sleep 0.5
-xdotool windowactivate --sync "$main" mousemove --window "$main" 30 29 click 1
+# MD2 is the first item; over a large file it runs long enough to be cancelled. The focus is
+# back on the selected item, MD5, and the arrows select as they move: two steps back.
+xdotool windowactivate --sync "$main" key --clearmodifiers Left Left
 choose_file "$work/large.bin"
-sleep 1
-kill -0 "$program_pid" || fail "the program ended during the computation"
+retry 20 reading "$work/large.bin" || fail "the computation did not start reading the file"
 close_window "$main"
 question=$(wait_window '^Question$') || fail "closing during the computation put no question"
 xdotool windowactivate --sync "$question" key --clearmodifiers y
-box=$(wait_blank_box) || fail "no box after answering Yes"
+box=$(retry 30 blank_box) || fail "no box after answering Yes"
 copied=$(copy_box_text "$box")
 [ "$copied" = "Cancelled by the user." ] || fail "after Yes the box says '$copied'"
-xdotool search --onlyvisible --name '^Orvalis$' >/dev/null || fail "the window closed on Yes"
+visible_window '^Orvalis$' >/dev/null || fail "the window closed on Yes"
 echo "Yes: '$copied', the window stays open"
-xdotool key --clearmodifiers Return
-sleep 0.5
+dismiss_box
 
 # Idle again: the close goes through at once.
 close_window "$main"

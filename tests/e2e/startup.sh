@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Starts the program on a private X server with a window manager, finds its window by title,
 # checks the window's size and place, closes it with Alt+F4 as a person would, and expects
 # exit code 0.
@@ -9,34 +9,37 @@ start_program "$program"
 
 window=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 
-# The window manager frames and places the window a moment after it appears, so the frame is
-# read until it is centred or 10 s have passed.
-for _ in $(seq 100); do
+# Reads the window's client area and frame into globals; true once the frame is centred.
+frame_centred() {
+    local info
     info=$(xwininfo -id "$window")
     width=$(awk '/^  Width:/ {print $2}' <<<"$info")
     height=$(awk '/^  Height:/ {print $2}' <<<"$info")
     left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
     top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-    read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
-    if [ -n "${fb:-}" ]; then
-        outer_left=$((left - fl)) outer_top=$((top - ft))
-        outer_width=$((width + fl + fr)) outer_height=$((height + ft + fb))
-        want_left=$(((1024 - outer_width) / 2)) want_top=$(((768 - outer_height) / 2))
-        [ "$outer_left,$outer_top" = "$want_left,$want_top" ] && break
-    fi
-    sleep 0.1
-done
+    fl= fr= ft= fb=
+    read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp') ||
+        true
+    [ -n "$fb" ] || return 1
+    outer_left=$((left - fl)) outer_top=$((top - ft))
+    outer_width=$((width + fl + fr)) outer_height=$((height + ft + fb))
+    want_left=$(((1024 - outer_width) / 2)) want_top=$(((768 - outer_height) / 2))
+    [ "$outer_left,$outer_top" = "$want_left,$want_top" ]
+}
+
+# The window manager frames and places the window a moment after it appears.
+retry 10 frame_centred || true
 [ "$width x $height" = "321 x 130" ] || fail "client area is $width x $height, not 321 x 130"
 echo "client area 321 x 130 at $left,$top"
-[ -n "${fb:-}" ] || fail "the window manager set no frame extents"
+[ -n "$fb" ] || fail "the window manager set no frame extents"
 [ "$outer_left,$outer_top" = "$want_left,$want_top" ] ||
     fail "frame at $outer_left,$outer_top, centred would be $want_left,$want_top"
 echo "frame ${outer_width}x${outer_height} centred at $outer_left,$outer_top"
 
 # No maximising and no resizing offered by the window manager.
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
-grep -q MAXIMIZE <<<"$actions" && fail "the window can be maximised: $actions"
-grep -q RESIZE <<<"$actions" && fail "the window can be resized: $actions"
+! grep -q MAXIMIZE <<<"$actions" || fail "the window can be maximised: $actions"
+! grep -q RESIZE <<<"$actions" || fail "the window can be resized: $actions"
 grep -q MINIMIZE <<<"$actions" || fail "the window cannot be minimised: $actions"
 
 close_window "$window"

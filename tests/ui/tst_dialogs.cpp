@@ -1,7 +1,8 @@
-// Message boxes and the open-file dialog, driven as a user would: a timer finds the modal
-// widget that the call under test is waiting on and answers it.
+// Message boxes and the open-file dialog, driven as a user would: the modal driver finds the
+// modal widget that the call under test is waiting on and answers it.
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenFileDialog.h"
+#include "support/ModalDriver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,38 +10,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 using namespace platform::ui;
+using testsupport::ModalDriver;
 
 namespace {
-
-// Runs `answer` on the first modal widget of type T that shows up. A box that never shows up
-// fails the test instead of hanging it.
-template <class T> void whenModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, answer] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(widget);
-        } else if (started->elapsed() > 10000) {
-            poll->stop();
-            poll->deleteLater();
-            qFatal("no modal dialog appeared");
-        }
-    });
-    poll->start(10);
-}
 
 QLabel* textLabel(QMessageBox* box) {
     return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -94,7 +72,8 @@ void DialogsTest::boxShowsStyle() {
     QFETCH(bool, noIsDefault);
 
     bool seen = false;
-    whenModal<QMessageBox>([&](QMessageBox* box) {
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
         seen = true;
         QCOMPARE(box->windowTitle(), caption);
         QCOMPARE(int(box->icon()), icon);
@@ -117,11 +96,13 @@ void DialogsTest::boxShowsStyle() {
     });
     QCOMPARE(messageBox(&FOwner, QStringLiteral("text"), caption, style), expected);
     QVERIFY(seen);
+    QCOMPARE(modals.seen().size(), 1);
 }
 
 void DialogsTest::boxTextIsPlainAndSelectable() {
     const QString text = QStringLiteral("<b>/tmp/a&b.txt</b>\r\nline two");
-    whenModal<QMessageBox>([&](QMessageBox* box) {
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
         QLabel* label = textLabel(box);
         QVERIFY(label != nullptr);
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -129,13 +110,15 @@ void DialogsTest::boxTextIsPlainAndSelectable() {
         QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
         box->button(QMessageBox::Ok)->click();
     });
-    messageBox(&FOwner, text, QStringLiteral("Error"), MB_ICONERROR);
+    QCOMPARE(messageBox(&FOwner, text, QStringLiteral("Error"), MB_ICONERROR), IDOK);
+    QCOMPARE(modals.seen().size(), 1);
 }
 
 void DialogsTest::ctrlCCopiesWholeTextOrSelection() {
     const QString digest = QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    whenModal<QMessageBox>([&](QMessageBox* box) {
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), digest);
         textLabel(box)->setSelection(0, 8);
@@ -145,13 +128,16 @@ void DialogsTest::ctrlCCopiesWholeTextOrSelection() {
         box->button(QMessageBox::Ok)->click();
     });
     QCOMPARE(messageBox(&FOwner, digest, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.seen().size(), 1);
 }
 
 void DialogsTest::escapeOnQuestionAnswersNo() {
-    whenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    ModalDriver modals;
+    modals.onBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QCOMPARE(messageBox(&FOwner, QStringLiteral("Do you want to cancel the operation?"),
                         QStringLiteral("Question"), 0x124),
              IDNO);
+    QCOMPARE(modals.seen().size(), 1);
 }
 
 void DialogsTest::fileDialogReturnsChosenPathUnchanged_data() {
@@ -175,27 +161,28 @@ void DialogsTest::fileDialogReturnsChosenPathUnchanged() {
     file.close();
     QVERIFY(path.size() > relative.size());
 
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+    ModalDriver modals;
+    modals.onFileDialog([&](QFileDialog* dialog) {
         QCOMPARE(dialog->parentWidget(), &FOwner);
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
         QVERIFY(dialog->isSizeGripEnabled());
         // Typed as a user would, then Enter: the dialog itself decides whether it accepts.
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit != nullptr);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        ModalDriver::typeInto(dialog, path);
     });
     QString chosen = QStringLiteral("untouched");
     QVERIFY(getOpenFileName(&FOwner, chosen));
     QCOMPARE(chosen, path);
+    QCOMPARE(modals.fileDialogs(), 1);
 }
 
 void DialogsTest::fileDialogCancelledLeavesPath() {
-    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    ModalDriver modals;
+    modals.onFileDialog([](QFileDialog* dialog) { dialog->reject(); });
     QString chosen = QStringLiteral("untouched");
     QVERIFY(!getOpenFileName(&FOwner, chosen));
     QCOMPARE(chosen, QStringLiteral("untouched"));
+    QCOMPARE(modals.fileDialogs(), 1);
 }
 
 QTEST_MAIN(DialogsTest)

@@ -1,9 +1,9 @@
 // The application object with small forms of the test's own: the create-form order, the
 // default display of an escaping exception, the message loop and its end.
-#include "Modal.h"
 #include "platform/Exception.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "support/ModalDriver.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -14,6 +14,8 @@
 
 using platform::ui::Application;
 using platform::ui::Form;
+using testsupport::ModalDriver;
+using testsupport::SeenModal;
 
 // A form whose handlers throw on request and count how often they ran.
 class ProbeForm : public Form {
@@ -113,12 +115,12 @@ private slots:
     }
 
     void exceptionInCreateIsShownAndStartUpGoesOn() {
-        BoxAnswerer answerer;
+        ModalDriver modals;
         ProbeForm::createFailure = "Create failed";
         create();
-        QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().at(0).text, QString("Create failed."));
-        QCOMPARE(answerer.seen().at(0).title, QString("Probe title"));
+        QCOMPARE(modals.seen().size(), 1);
+        QCOMPARE(modals.seen().at(0).text, QString("Create failed."));
+        QCOMPARE(modals.seen().at(0).title, QString("Probe title"));
         QVERIFY(form != nullptr);
         QVERIFY(form->referenceSetAtCreate);
 
@@ -130,7 +132,7 @@ private slots:
         });
         Application::instance()->run();
         QVERIFY(shown);
-        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(modals.seen().size(), 1);
     }
 
     void escapingExceptionIsShownOnce_data() {
@@ -165,12 +167,12 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
 
-        BoxAnswerer answerer;
+        ModalDriver modals;
         QTest::mouseClick(form->button, Qt::LeftButton);
-        QTRY_COMPARE(answerer.seen().size(), 1);
+        QTRY_COMPARE(modals.seen().size(), 1);
         QCOMPARE(form->clicks, 1);
         QCOMPARE(form->clickSender, form->button);
-        const SeenBox box = answerer.seen().at(0);
+        const SeenModal box = modals.seen().at(0);
         QCOMPARE(box.text, shown);
         QCOMPARE(box.title, QString("Probe title"));
         QCOMPARE(box.icon, QMessageBox::Critical);
@@ -182,10 +184,10 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(form->button->isEnabled());
         QTest::keyClick(form->windowHandle(), Qt::Key_G, Qt::AltModifier);
-        QTRY_COMPARE(answerer.seen().size(), 2);
+        QTRY_COMPARE(modals.seen().size(), 2);
         QCOMPARE(form->clicks, 2);
         QTest::qWait(100);
-        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(modals.seen().size(), 2);
     }
 
     // A close query that raises has not allowed the close: the error is shown once and the
@@ -195,14 +197,14 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
         form->closeFailure = "CloseQuery failed";
-        BoxAnswerer answerer;
+        ModalDriver modals;
         form->windowHandle()->close();
-        QTRY_COMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().at(0).text, QString("CloseQuery failed."));
+        QTRY_COMPARE(modals.seen().size(), 1);
+        QCOMPARE(modals.seen().at(0).text, QString("CloseQuery failed."));
         QVERIFY(form->isVisible());
         form->closeFailure = QString();
         QVERIFY(form->close());
-        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(modals.seen().size(), 1);
     }
 
     void refusedCloseKeepsTheLoopRunning() {

@@ -1,14 +1,16 @@
 // The Compute command as a user meets it, on the offscreen platform: the real dialog answered
 // with a typed path, the real engine on real files, the real boxes read and answered by a
 // timer, and close attempts made while the computation runs.
+#include "MainWindowControls.h"
 #include "platform/system/system.h"
 #include "platform/ui/Application.h"
+#include "support/ModalDriver.h"
 #include "uMain.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -30,10 +33,7 @@ using platform::ui::Application;
 namespace {
 
 // What a box showed, and the window's state while it stood open.
-struct SeenBox {
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+struct SeenBox : testsupport::SeenModal {
     bool busy = false;
     bool controlsEnabled = true;
     bool closeRefused = false;
@@ -67,20 +67,15 @@ qint64 engineOffset(const QString& path) {
 class TfrmMainComputeTest : public QObject {
     Q_OBJECT
 
-public:
-    // Answers whatever modal widget shows up: the file dialog gets FPath typed into it (or is
-    // cancelled when FPath is empty); a box is recorded and answered by FAnswer.
-    TfrmMainComputeTest() {
-        connect(&FPoll, &QTimer::timeout, this, &TfrmMainComputeTest::answerModal);
-    }
-
 private:
     QTemporaryDir FDir;
-    QTimer FPoll;
+    // Answers whatever modal widget shows up: the file dialog gets FPath typed into it (or
+    // is cancelled when FPath is empty); a box is recorded with the window's state and
+    // answered by FAnswer.
+    std::optional<testsupport::ModalDriver> FModals;
     QString FPath;
     std::function<QMessageBox::StandardButton(const SeenBox&)> FAnswer;
     QList<SeenBox> FBoxes;
-    int FDialogs = 0;
 
     QString makeFile(const QString& name, const QByteArray& content) {
         const QString path = FDir.filePath(name);
@@ -91,33 +86,9 @@ private:
         return path;
     }
 
-    void answerModal() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || modal->property("answered").toBool()) {
-            return;
-        }
-        modal->setProperty("answered", true);
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            ++FDialogs;
-            if (FPath.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit->setText(FPath);
-            QTest::keyClick(edit, Qt::Key_Return);
-            return;
-        }
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) {
-            return;
-        }
-        SeenBox seen{box->text(),
-                     box->windowTitle(),
-                     box->icon(),
-                     frmMain->FBusy,
-                     frmMain->btnComputeHash->isEnabled() || frmMain->rgHashes->isEnabled(),
-                     false,
+    void answerBox(QMessageBox* box) {
+        SeenBox seen{FModals->seen().constLast(), frmMain->FBusy,
+                     btnComputeHash()->isEnabled() || rgHashes()->isEnabled(), false,
                      engineOffset(FPath)};
         if (box->windowTitle() != QLatin1String("Question") && frmMain->FBusy) {
             // A close while an outcome stands open is one during the computation. (After a
@@ -136,7 +107,8 @@ private:
     // Presses Compute as a user would (Enter) with `path` to be chosen in the dialog.
     void compute(const QString& path, int row = 2) {
         FPath = path;
-        frmMain->rgHashes->button(row)->click();
+        FModals->typeIntoFileDialog(path);
+        rgHashes()->button(row)->click();
         QTest::keyClick(frmMain, Qt::Key_Return);
     }
 
@@ -144,7 +116,7 @@ private:
     void duringComputation(std::function<void()> act) {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [timer, act] {
-            if (frmMain->FBusy && !frmMain->btnComputeHash->isEnabled()) {
+            if (frmMain->FBusy && !btnComputeHash()->isEnabled()) {
                 timer->stop();
                 timer->deleteLater();
                 act();
@@ -157,30 +129,31 @@ private slots:
     void init() {
         QVERIFY(FDir.isValid());
         FBoxes.clear();
-        FDialogs = 0;
         FAnswer = nullptr;
         Application::instance()->createForm(frmMain);
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowActive(frmMain));
-        FPoll.start(5);
+        FModals.emplace();
+        FModals->onBox([this](QMessageBox* box) { answerBox(box); });
     }
 
     void cleanup() {
-        FPoll.stop();
+        FModals.reset();
         delete frmMain;
         frmMain = nullptr;
     }
 
     void cancellingTheDialogChangesNothing() {
-        frmMain->barProgress->setValue(37);
-        frmMain->barStatus->setPanelText(1, QStringLiteral("12 ms"));
+        barProgress()->setValue(37);
+        barStatus()->setPanelText(1, QStringLiteral("12 ms"));
         compute(QString());
-        QCOMPARE(FDialogs, 1);
+        QCOMPARE(FModals->fileDialogs(), 1);
+        QCOMPARE(FModals->seen().size(), 1);
         QVERIFY(FBoxes.isEmpty());
-        QCOMPARE(frmMain->barProgress->value(), 37);
-        QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("12 ms"));
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+        QCOMPARE(barProgress()->value(), 37);
+        QCOMPARE(barStatus()->panelText(1), QStringLiteral("12 ms"));
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
         QVERIFY(!frmMain->FBusy);
     }
 
@@ -215,23 +188,24 @@ private slots:
         QFETCH(int, bar);
         QFETCH(QString, name);
         QVERIFY(QDir(FDir.path()).mkpath(QFileInfo(FDir.filePath(name)).path()));
-        frmMain->barProgress->setValue(55);
+        barProgress()->setValue(55);
         compute(makeFile(name, content), row);
         QCOMPARE(FBoxes.size(), 1);
         const SeenBox& box = FBoxes.constFirst();
         QCOMPARE(box.text, digest);
         QCOMPARE(box.title, QString());
         QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QVERIFY2(box.readable.contains(digest), qPrintable(box.readable.join(" | ")));
         QVERIFY(box.busy);
         QVERIFY(!box.controlsEnabled);
         QVERIFY(box.closeRefused);
-        QCOMPARE(frmMain->barProgress->value(), bar);
+        QCOMPARE(barProgress()->value(), bar);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ ms$"))
-                     .match(frmMain->barStatus->panelText(1))
+                     .match(barStatus()->panelText(1))
                      .hasMatch(),
-                 qPrintable(frmMain->barStatus->panelText(1)));
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+                 qPrintable(barStatus()->panelText(1)));
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
         QVERIFY(!frmMain->FBusy);
         QVERIFY(frmMain->isVisible());
     }
@@ -251,8 +225,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(QList<int>, positions);
         const QString path = makeFile(QStringLiteral("sized"), QByteArray(size, 'x'));
-        frmMain->barProgress->setValue(100);
-        QSignalSpy changes(frmMain->barProgress, &QProgressBar::valueChanged);
+        barProgress()->setValue(100);
+        QSignalSpy changes(barProgress(), &QProgressBar::valueChanged);
         compute(path);
         QList<int> seen;
         for (const QList<QVariant>& change : changes) {
@@ -288,9 +262,9 @@ private slots:
         QFETCH(qint64, bytesDone);
         QFETCH(int, before);
         QFETCH(int, after);
-        frmMain->barProgress->setValue(before);
+        barProgress()->setValue(before);
         QVERIFY(HashProgressProc("unused", fileSize, bytesDone));
-        QCOMPARE(frmMain->barProgress->value(), after);
+        QCOMPARE(barProgress()->value(), after);
     }
 
     void closeDuringComputation_data() {
@@ -327,6 +301,8 @@ private slots:
         QCOMPARE(question.title, QStringLiteral("Question"));
         QCOMPARE(question.text, QStringLiteral("Do you want to cancel the operation?"));
         QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.readable.value(0), question.title);
+        QVERIFY(question.readable.contains(question.text));
         // The close was dispatched after one block; the question follows the next one.
         QVERIFY(offsetAtClose > 0);
         QCOMPARE(question.engineOffset, offsetAtClose + 32768);
@@ -338,17 +314,17 @@ private slots:
         if (yes) {
             QCOMPARE(outcome.text, QStringLiteral("Cancelled by the user."));
             QCOMPARE(outcome.icon, QMessageBox::Information);
-            QVERIFY(frmMain->barProgress->value() < 100);
+            QVERIFY(barProgress()->value() < 100);
         } else {
             QCOMPARE(outcome.icon, QMessageBox::NoIcon);
             QCOMPARE(outcome.text.size(), 32); // the MD2 digest, computed to the end
-            QCOMPARE(frmMain->barProgress->value(), 100);
+            QCOMPARE(barProgress()->value(), 100);
         }
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+ ms$"))
-                    .match(frmMain->barStatus->panelText(1))
+                    .match(barStatus()->panelText(1))
                     .hasMatch());
         QVERIFY(!frmMain->FBusy);
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
+        QVERIFY(btnComputeHash()->isEnabled());
         // Idle again: a close would go through at once. (Asked, not done: closing the main
         // window ends the application's event loops for the rest of this test program.)
         bool canClose = false;
@@ -403,7 +379,7 @@ private slots:
         } else {
             path = QStringLiteral("/proc/self/mem");
         }
-        frmMain->barProgress->setValue(42);
+        barProgress()->setValue(42);
         compute(path);
         if (writer >= 0) {
             ::close(writer);
@@ -413,18 +389,115 @@ private slots:
         QCOMPARE(box.title, step);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, QString::fromStdString(platform::errorText(error)));
+        QCOMPARE(box.readable.value(0), step);
+        QVERIFY(box.readable.contains(box.text));
         QVERIFY(box.busy);
         QVERIFY(!box.controlsEnabled);
-        QCOMPARE(frmMain->barStatus->panelText(1), QStringLiteral("..."));
-        QCOMPARE(frmMain->barProgress->value(), 0);
+        QCOMPARE(barStatus()->panelText(1), QStringLiteral("..."));
+        QCOMPARE(barProgress()->value(), 0);
         QVERIFY(!frmMain->FBusy);
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
 
         // The window takes the next command as if nothing had happened.
         compute(makeFile(QStringLiteral("after"), QByteArray("abc")));
         QCOMPARE(FBoxes.size(), 2);
         QCOMPARE(FBoxes.at(1).text, QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    }
+
+    void focusComesBack_data() {
+        QTest::addColumn<bool>("onCompute");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("on the selected item, a digest") << false << "digest";
+        QTest::newRow("on Compute, a digest") << true << "digest";
+        QTest::newRow("on the selected item, a failure") << false << "fifo";
+        QTest::newRow("on the selected item, cancelled") << false << "cancel";
+    }
+
+    // The control that had the focus when the command began has it again afterwards, so the
+    // keys go on working where the user left them.
+    void focusComesBack() {
+        QFETCH(bool, onCompute);
+        QFETCH(QString, kind);
+        QWidget* focus =
+            onCompute ? static_cast<QWidget*>(btnComputeHash()) : rgHashes()->button(2);
+        focus->setFocus(Qt::TabFocusReason);
+        QString path;
+        if (kind == QLatin1String("fifo")) {
+            path = FDir.filePath(QStringLiteral("focus pipe"));
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("cancel")) {
+            path = makeFile(QStringLiteral("focus long"), QByteArray(16 * 32768, 'f'));
+            duringComputation([] { QVERIFY(!frmMain->close()); });
+            FAnswer = [](const SeenBox& box) {
+                return box.title == QLatin1String("Question") ? QMessageBox::Yes
+                                                              : QMessageBox::NoButton;
+            };
+        } else {
+            path = makeFile(QStringLiteral("focus"), QByteArray("abc"));
+        }
+        compute(path);
+        QCOMPARE(FBoxes.size(), kind == QLatin1String("cancel") ? 2 : 1);
+        frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        QCOMPARE(QApplication::focusWidget(), focus);
+        if (!onCompute) {
+            // An arrow key selects as it moves, from the item the user left.
+            QTest::keyClick(frmMain->windowHandle(), Qt::Key_Left);
+            QCOMPARE(rgHashes()->itemIndex(), 1);
+        }
+    }
+
+    // A time shown by one computation is gone while the next one runs, for the eye and for
+    // a screen reader alike.
+    void statusDuringLaterComputation() {
+        compute(makeFile(QStringLiteral("first"), QByteArray("abc")));
+        QCOMPARE(FBoxes.size(), 1);
+        QVERIFY(barStatus()->panelText(1).endsWith(QLatin1String(" ms")));
+        QString shown;
+        QString read;
+        duringComputation([&] {
+            shown = barStatus()->panelText(1);
+            read = QAccessible::queryAccessibleInterface(barStatus())
+                       ->child(1)
+                       ->text(QAccessible::Name);
+        });
+        compute(makeFile(QStringLiteral("second"), QByteArray(4 * 32768, 's')));
+        QCOMPARE(FBoxes.size(), 2);
+        QCOMPARE(shown, QStringLiteral("..."));
+        QCOMPARE(read, QStringLiteral("..."));
+    }
+
+    // The time shown is the computation's own: a pause inside it shows, and a computation
+    // with no pause shows less than the whole command took.
+    void elapsedTimeIsMeasured() {
+        const auto shownTime = [] {
+            const QString text = barStatus()->panelText(1);
+            bool ok = false;
+            const qint64 ms = text.chopped(3).toLongLong(&ok);
+            return ok && text.endsWith(QLatin1String(" ms")) ? ms : qint64(-1);
+        };
+        const QString path = makeFile(QStringLiteral("timed"), QByteArray(2 * 32768, 't'));
+        QElapsedTimer command;
+        command.start();
+        compute(path);
+        const qint64 quickBound = command.elapsed();
+        const qint64 quick = shownTime();
+        QVERIFY2(quick >= 0 && quick <= quickBound + 1, qPrintable(QString::number(quick)));
+
+        // Longer than the whole first command, so no one figure can pass for both.
+        const qint64 pause = quickBound + 200;
+        duringComputation([pause] { QThread::msleep(static_cast<unsigned long>(pause)); });
+        command.start();
+        compute(path);
+        const qint64 slowBound = command.elapsed();
+        const qint64 slow = shownTime();
+        QVERIFY2(slow >= pause && slow <= slowBound + 1,
+                 qPrintable(QStringLiteral("%1 ms shown, paused %2, command %3")
+                                .arg(slow)
+                                .arg(pause)
+                                .arg(slowBound)));
+        QCOMPARE(FBoxes.size(), 2);
     }
 
     void unexpectedResultCode_data() {

@@ -1,22 +1,28 @@
 // The main window as the program creates it: start-up state, geometry, keyboard and closing,
 // on the offscreen platform.
-#include "Modal.h"
+#include "MainWindowControls.h"
 #include "digest/HashAlgorithms.h"
 #include "platform/ui/Application.h"
+#include "support/AccessibleTree.h"
+#include "support/ModalDriver.h"
 #include "uMain.h"
 
-#include <QFileDialog>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 using platform::ui::Application;
 using platform::ui::RadioGroup;
 using platform::ui::StatusPanel;
+using testsupport::AccessibleNode;
 
 namespace {
 
@@ -26,21 +32,100 @@ const QStringList ItemTexts{"MD2",    "MD4",    "MD5",    "SHA1",
 // The focused control, by the text a person sees on it.
 QString focusName() {
     const QWidget* focus = QApplication::focusWidget();
-    if (focus == frmMain->btnComputeHash) {
+    if (focus == btnComputeHash()) {
         return "Compute";
     }
-    for (int index = 0; index < frmMain->rgHashes->count(); ++index) {
-        if (focus == frmMain->rgHashes->button(index)) {
-            return frmMain->rgHashes->items().at(index);
+    for (int index = 0; index < rgHashes()->count(); ++index) {
+        if (focus == rgHashes()->button(index)) {
+            return rgHashes()->items().at(index);
         }
     }
     return focus != nullptr ? focus->metaObject()->className() : "nothing";
+}
+
+// A dark palette as desktops ship them: light text on dark grey, a blue highlight.
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor window(53, 53, 53);
+    const QColor base(35, 35, 35);
+    const QColor text(230, 230, 230);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::BrightText, Qt::red);
+    dark.setColor(QPalette::Light, window.lighter(150));
+    dark.setColor(QPalette::Midlight, window.lighter(125));
+    dark.setColor(QPalette::Mid, window.darker(120));
+    dark.setColor(QPalette::Dark, window.darker(150));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(170));
+    dark.setColor(QPalette::Disabled, QPalette::Text, text.darker(170));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(170));
+    return dark;
+}
+
+// The relative luminance of a colour and the contrast ratio of two, as accessibility
+// guidelines define them: 4.5:1 is the least they ask of text, 7:1 their enhanced level.
+double luminance(QRgb colour) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+double contrast(QRgb one, QRgb other) {
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+int differingPixels(const QImage& one, const QImage& other) {
+    if (one.size() != other.size()) {
+        return std::max(one.width() * one.height(), other.width() * other.height());
+    }
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            count += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QImage look(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The one node of the tree with `role` and `name`; a fault of the test when there is not one.
+AccessibleNode nodeOf(const QList<AccessibleNode>& tree, QAccessible::Role role,
+                      const QString& name) {
+    QList<AccessibleNode> found;
+    for (const AccessibleNode& node : tree) {
+        if (node.role == role && node.name == name) {
+            found.append(node);
+        }
+    }
+    if (found.size() != 1) {
+        qWarning("%lld accessible nodes of role %d named \"%s\"",
+                 static_cast<long long>(found.size()), int(role), qPrintable(name));
+        return {};
+    }
+    return found.constFirst();
 }
 
 } // namespace
 
 class TfrmMainTest : public QObject {
     Q_OBJECT
+
+    const QString FDefaultStyle = QApplication::style()->name();
 
 private slots:
     void init() {
@@ -57,27 +142,27 @@ private slots:
     void startUpState() {
         QCOMPARE(frmMain->caption(), QString("Orvalis"));
         QCOMPARE(frmMain->windowHandle()->title(), QString("Orvalis"));
-        QCOMPARE(frmMain->rgHashes->items(), ItemTexts);
-        QCOMPARE(frmMain->rgHashes->count(), static_cast<int>(HashAlgorithms.size()));
-        QCOMPARE(frmMain->rgHashes->itemIndex(), 2);
-        QVERIFY(frmMain->rgHashes->button(2)->isChecked());
-        QVERIFY(frmMain->rgHashes->title().isEmpty());
-        QCOMPARE(frmMain->barProgress->value(), 0);
-        QCOMPARE(frmMain->barProgress->minimum(), 0);
-        QCOMPARE(frmMain->barProgress->maximum(), 100);
-        QVERIFY(!frmMain->barProgress->isTextVisible());
-        QCOMPARE(frmMain->btnComputeHash->text(), QString("&Compute"));
-        QVERIFY(frmMain->btnComputeHash->isDefault());
-        QVERIFY(frmMain->btnComputeHash->isEnabled());
-        QVERIFY(frmMain->rgHashes->isEnabled());
+        QCOMPARE(rgHashes()->items(), ItemTexts);
+        QCOMPARE(rgHashes()->count(), static_cast<int>(HashAlgorithms.size()));
+        QCOMPARE(rgHashes()->itemIndex(), 2);
+        QVERIFY(rgHashes()->button(2)->isChecked());
+        QVERIFY(rgHashes()->title().isEmpty());
+        QCOMPARE(barProgress()->value(), 0);
+        QCOMPARE(barProgress()->minimum(), 0);
+        QCOMPARE(barProgress()->maximum(), 100);
+        QVERIFY(!barProgress()->isTextVisible());
+        QCOMPARE(btnComputeHash()->text(), QString("&Compute"));
+        QVERIFY(btnComputeHash()->isDefault());
+        QVERIFY(btnComputeHash()->isEnabled());
+        QVERIFY(rgHashes()->isEnabled());
 
-        QCOMPARE(frmMain->barStatus->panelCount(), 2);
-        const StatusPanel& first = frmMain->barStatus->panel(0);
+        QCOMPARE(barStatus()->panelCount(), 2);
+        const StatusPanel& first = barStatus()->panel(0);
         QCOMPARE(first.text, QString());
         QCOMPARE(first.width, 100);
         QCOMPARE(first.bevel, StatusPanel::pbNone);
         QCOMPARE(first.style, StatusPanel::psOwnerDraw);
-        const StatusPanel& second = frmMain->barStatus->panel(1);
+        const StatusPanel& second = barStatus()->panel(1);
         QCOMPARE(second.text, QString("..."));
         QCOMPARE(second.bevel, StatusPanel::pbLowered);
         QCOMPARE(second.style, StatusPanel::psText);
@@ -108,26 +193,26 @@ private slots:
         QCOMPARE(outer.topLeft(), QPoint((screen.width() - outer.width()) / 2,
                                          (screen.height() - outer.height()) / 2));
 
-        QCOMPARE(frmMain->barStatus->geometry(), QRect(0, 111, 321, 19));
-        QCOMPARE(frmMain->btnComputeHash->geometry(), QRect(240, 11, 75, 25));
-        QCOMPARE(frmMain->barProgress->geometry(), QRect(1, 113, 99, 17));
-        QCOMPARE(frmMain->rgHashes->geometry(), QRect(8, 5, 225, 97));
-        QCOMPARE(frmMain->barProgress->parentWidget(), frmMain);
-        QCOMPARE(frmMain->barStatus->panelRect(0), QRect(0, 0, 100, 19));
-        QCOMPARE(frmMain->barStatus->panelRect(1), QRect(100, 0, 221, 19));
+        QCOMPARE(barStatus()->geometry(), QRect(0, 111, 321, 19));
+        QCOMPARE(btnComputeHash()->geometry(), QRect(240, 11, 75, 25));
+        QCOMPARE(barProgress()->geometry(), QRect(1, 113, 99, 17));
+        QCOMPARE(rgHashes()->geometry(), QRect(8, 5, 225, 97));
+        QCOMPARE(barProgress()->parentWidget(), frmMain);
+        QCOMPARE(barStatus()->panelRect(0), QRect(0, 0, 100, 19));
+        QCOMPARE(barStatus()->panelRect(1), QRect(100, 0, 221, 19));
 
         // Stacking: the progress bar lies over the status bar's first panel, except a column
         // at its left and a strip along its top; nothing covers the second panel.
-        QCOMPARE(frmMain->childAt(50, 120), frmMain->barProgress);
-        QCOMPARE(frmMain->childAt(0, 120), frmMain->barStatus);
-        QCOMPARE(frmMain->childAt(50, 112), frmMain->barStatus);
-        QCOMPARE(frmMain->childAt(100, 120), frmMain->barStatus);
-        QCOMPARE(frmMain->childAt(320, 129), frmMain->barStatus);
+        QCOMPARE(frmMain->childAt(50, 120), barProgress());
+        QCOMPARE(frmMain->childAt(0, 120), barStatus());
+        QCOMPARE(frmMain->childAt(50, 112), barStatus());
+        QCOMPARE(frmMain->childAt(100, 120), barStatus());
+        QCOMPARE(frmMain->childAt(320, 129), barStatus());
 
         const QList<QPoint> cells{{8, 15},   {8, 34},   {8, 53},   {8, 72},
                                   {115, 15}, {115, 34}, {115, 53}, {115, 72}};
         for (int index = 0; index < 8; ++index) {
-            QRadioButton* item = frmMain->rgHashes->button(index);
+            QRadioButton* item = rgHashes()->button(index);
             QCOMPARE(item->geometry(), QRect(cells.at(index), QSize(107, 19)));
             QCOMPARE(item->mapTo(frmMain, QPoint(0, 0)), cells.at(index) + QPoint(8, 5));
             // The text must be whole inside its cell, after the check mark.
@@ -153,8 +238,8 @@ private slots:
             other.setPixelSize(pixels);
             QVERIFY(std::abs(QFontMetrics(other).height() - 13) >= std::abs(lineHeight - 13));
         }
-        QCOMPARE(frmMain->rgHashes->button(0)->font(), frmMain->font());
-        QCOMPARE(frmMain->barStatus->font(), QApplication::font("QStatusBar"));
+        QCOMPARE(rgHashes()->button(0)->font(), frmMain->font());
+        QCOMPARE(barStatus()->font(), QApplication::font("QStatusBar"));
     }
 
     void statusBarDrawing_data() {
@@ -166,9 +251,9 @@ private slots:
     // Panel 0 shows nothing but the background; panel 1's text stands at its right end.
     void statusBarDrawing() {
         QFETCH(QString, text);
-        frmMain->barStatus->setPanelText(1, text);
-        QCOMPARE(frmMain->barStatus->panelText(1), text);
-        const QImage image = frmMain->barStatus->grab().toImage();
+        barStatus()->setPanelText(1, text);
+        QCOMPARE(barStatus()->panelText(1), text);
+        const QImage image = barStatus()->grab().toImage();
         const QRgb background = image.pixel(50, 9);
         int inkLeft = image.width();
         int inkRight = -1;
@@ -183,9 +268,157 @@ private slots:
                 }
             }
         }
-        const int textWidth = QFontMetrics(frmMain->barStatus->font()).horizontalAdvance(text);
+        const int textWidth = QFontMetrics(barStatus()->font()).horizontalAdvance(text);
         QVERIFY2(inkRight >= image.width() - 8, qPrintable(QString::number(inkRight)));
         QVERIFY2(inkLeft >= image.width() - 8 - textWidth, qPrintable(QString::number(inkLeft)));
+    }
+
+    // Each style the toolkit offers here, with its own palette and with a dark one; the
+    // window is created afresh under each.
+    void focusIsVisible_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("dark");
+        for (const QString& style : QStyleFactory::keys()) {
+            const bool isDefault = style.compare(FDefaultStyle, Qt::CaseInsensitive) == 0;
+            const QString name = isDefault ? style + QStringLiteral(" (the default)") : style;
+            QTest::newRow(qPrintable(name + QStringLiteral(", light"))) << style << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", dark"))) << style << true;
+        }
+    }
+
+    void focusIsVisible() {
+        QFETCH(QString, style);
+        QFETCH(bool, dark);
+        delete frmMain;
+        frmMain = nullptr;
+        QApplication::setStyle(QStyleFactory::create(style));
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        const auto restore = qScopeGuard([this] {
+            QApplication::setStyle(QStyleFactory::create(FDefaultStyle));
+            QApplication::setPalette(QApplication::style()->standardPalette());
+        });
+        Application::instance()->createForm(frmMain);
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        QPushButton* compute = btnComputeHash();
+        QRadioButton* selected = rgHashes()->button(2);
+
+        // The focus comes and goes by the keyboard, as a user moves it.
+        selected->setFocus(Qt::TabFocusReason);
+        const QImage buttonWithout = look(compute);
+        const QImage itemWith = look(selected);
+        compute->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), compute);
+        const QImage buttonWith = look(compute);
+        const QImage itemWithout = look(selected);
+        // A few pixels that differ could be a stray shade; a focus mark is a line round the
+        // text, tens of pixels.
+        const int buttonChange = differingPixels(buttonWith, buttonWithout);
+        const int itemChange = differingPixels(itemWith, itemWithout);
+        QVERIFY2(buttonChange >= 40, qPrintable(QString::number(buttonChange)));
+        QVERIFY2(itemChange >= 20, qPrintable(QString::number(itemChange)));
+        // Nothing but the focus made the difference.
+        selected->setFocus(Qt::TabFocusReason);
+        QCOMPARE(look(compute), buttonWithout);
+        QCOMPARE(look(selected), itemWith);
+
+        // The selected item's mark against the circle it sits in: the pixels of the indicator
+        // where a selected item differs from one that is not.
+        compute->setFocus(Qt::TabFocusReason);
+        const QImage on = look(selected);
+        const QImage off = look(rgHashes()->button(1));
+        QStyleOptionButton option;
+        option.initFrom(selected);
+        const QRect indicator =
+            selected->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, selected);
+        QVERIFY(!indicator.isEmpty());
+        // At least a dot of three by three pixels, each standing out from what it covers as
+        // plainly as the guidelines' enhanced level asks of text (7:1); a grey dot on a dark
+        // circle reaches the least level for text, not this one.
+        int markPixels = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                markPixels += contrast(on.pixel(x, y), off.pixel(x, y)) >= 7.0 ? 1 : 0;
+            }
+        }
+        QVERIFY2(markPixels >= 9, qPrintable(QString::number(markPixels)));
+    }
+
+    // What a screen reader reads from the window, reached from the window down as the
+    // platform's bridge reaches it.
+    void screenReader() {
+        QList<AccessibleNode> tree = testsupport::accessibleTree(frmMain);
+        QVERIFY(!tree.isEmpty());
+        QCOMPARE(tree.constFirst().role, QAccessible::Window);
+        QCOMPARE(tree.constFirst().name, QStringLiteral("Orvalis"));
+        for (const AccessibleNode& node : tree) {
+            QVERIFY2(node.linked, qPrintable(node.name));
+        }
+
+        for (int index = 0; index < ItemTexts.size(); ++index) {
+            const AccessibleNode item = nodeOf(tree, QAccessible::RadioButton, ItemTexts.at(index));
+            QCOMPARE(item.role, QAccessible::RadioButton);
+            QCOMPARE(bool(item.state.checked), index == 2);
+            QCOMPARE(bool(item.state.focused), index == 2);
+            // Where a reader's magnifier or review cursor goes: the mark and the text.
+            const QRect cell(rgHashes()->button(index)->mapToGlobal(QPoint(0, 0)),
+                             rgHashes()->button(index)->size());
+            QVERIFY(!item.rect.isEmpty() && cell.contains(item.rect));
+        }
+        // The access key is no part of the name.
+        const AccessibleNode compute = nodeOf(tree, QAccessible::Button, QStringLiteral("Compute"));
+        QCOMPARE(compute.role, QAccessible::Button);
+        QVERIFY(!compute.state.disabled);
+        QVERIFY(!compute.state.focused);
+
+        QList<AccessibleNode> bars;
+        QList<AccessibleNode> panels;
+        for (qsizetype at = 0; at < tree.size(); ++at) {
+            if (tree.at(at).role == QAccessible::ProgressBar) {
+                bars.append(tree.at(at));
+            }
+            if (tree.at(at).role == QAccessible::StatusBar) {
+                for (qsizetype below = at + 1;
+                     below < tree.size() && tree.at(below).depth > tree.at(at).depth; ++below) {
+                    panels.append(tree.at(below));
+                }
+            }
+        }
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.constFirst().number, QVariant(0));
+
+        // Both panels, each where it is drawn: the owner-drawn one blank, the other the text
+        // it shows.
+        QCOMPARE(panels.size(), 2);
+        for (int index = 0; index < 2; ++index) {
+            QCOMPARE(panels.at(index).role, QAccessible::StaticText);
+            QCOMPARE(panels.at(index).rect,
+                     QRect(barStatus()->mapToGlobal(barStatus()->panelRect(index).topLeft()),
+                           barStatus()->panelRect(index).size()));
+            QVERIFY(!panels.at(index).state.invisible);
+        }
+        QCOMPARE(panels.at(0).name, QString());
+        QCOMPARE(panels.at(1).name, QStringLiteral("..."));
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(barStatus());
+        const QPoint inPanel1 = barStatus()->mapToGlobal(QPoint(300, 9));
+        QCOMPARE(bar->childAt(inPanel1.x(), inPanel1.y()), bar->child(1));
+
+        // What is read after a change is the new state, from the same panel, not a new one
+        // that a reader holding on to the old would miss.
+        QAccessibleInterface* panel1 = bar->child(1);
+        barStatus()->setPanelText(1, QStringLiteral("1951 ms"));
+        barProgress()->setValue(37);
+        btnComputeHash()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(bar->child(1), panel1);
+        QCOMPARE(panel1->text(QAccessible::Name), QStringLiteral("1951 ms"));
+        tree = testsupport::accessibleTree(frmMain);
+        QVERIFY(nodeOf(tree, QAccessible::StaticText, QStringLiteral("1951 ms")).linked);
+        QVERIFY(nodeOf(tree, QAccessible::Button, QStringLiteral("Compute")).state.focused);
+        for (const AccessibleNode& node : tree) {
+            if (node.role == QAccessible::ProgressBar) {
+                QCOMPARE(node.number, QVariant(37));
+            }
+        }
     }
 
     void keyboard_data() {
@@ -255,24 +488,16 @@ private slots:
         QFETCH(QString, focusAfter);
         QFETCH(int, selectedAfter);
 
-        frmMain->rgHashes->setItemIndex(selected);
+        rgHashes()->setItemIndex(selected);
         if (onCompute) {
-            frmMain->btnComputeHash->setFocus(Qt::TabFocusReason);
+            btnComputeHash()->setFocus(Qt::TabFocusReason);
         } else {
-            frmMain->rgHashes->button(selected)->setFocus(Qt::TabFocusReason);
+            rgHashes()->button(selected)->setFocus(Qt::TabFocusReason);
         }
-        frmMain->btnComputeHash->setEnabled(computeEnabled);
-        QSignalSpy pressed(frmMain->btnComputeHash, &QAbstractButton::clicked);
+        btnComputeHash()->setEnabled(computeEnabled);
+        QSignalSpy pressed(btnComputeHash(), &QAbstractButton::clicked);
         // A press opens the file dialog; the user thinks better of it and cancels.
-        int dialogs = 0;
-        QTimer cancelDialog;
-        connect(&cancelDialog, &QTimer::timeout, [&dialogs] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                ++dialogs;
-                dialog->reject();
-            }
-        });
-        cancelDialog.start(10);
+        const testsupport::ModalDriver modals;
 
         QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
         // An access key presses the button for a moment before it clicks.
@@ -283,14 +508,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(frmMain));
 
         QCOMPARE(pressed.count(), clicks);
-        QCOMPARE(dialogs, clicks);
+        QCOMPARE(modals.fileDialogs(), clicks);
+        QCOMPARE(modals.seen().size(), clicks);
         QCOMPARE(focusName(), focusAfter);
-        QCOMPARE(frmMain->rgHashes->itemIndex(), selectedAfter);
+        QCOMPARE(rgHashes()->itemIndex(), selectedAfter);
         QVERIFY(frmMain->isVisible());
     }
 
     void selectionIsNeverCleared() {
-        RadioGroup* group = frmMain->rgHashes;
+        RadioGroup* group = rgHashes();
         QTest::mouseClick(group->button(2), Qt::LeftButton);
         QCOMPARE(group->itemIndex(), 2);
         group->setItemIndex(-1);

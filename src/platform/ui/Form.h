@@ -2,6 +2,7 @@
 // window's behaviour and its event handlers, and the form carries them out.
 #pragma once
 
+#include <QProxyStyle>
 #include <QWidget>
 
 #include <QMetaMethod>
@@ -11,6 +12,18 @@
 namespace platform::ui {
 
 class Application;
+
+// The application's style as it is when the style is made, with the keyboard focus drawn one
+// way in every style and palette: a dotted line in the text's colour round the text of a
+// focused button or radio button. Qt's styles draw no focus at all on a default button in
+// Fusion, and none on a radio button in Windows, and they hide it until the first Tab.
+class FocusStyle : public QProxyStyle {
+public:
+    FocusStyle();
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+};
 
 // Window properties and handlers are read from the layout's dynamic properties:
 //   BorderStyle   bsSizeable (default) or bsSingle: fixed at the size the layout gives
@@ -27,6 +40,7 @@ class Application;
 //                 layout's tab stops)
 // Handlers are Q_INVOKABLE methods of the form, found by name; a name that matches no method
 // of the right signature is an error of the layout and is raised when the form is created.
+// The form's push buttons show the keyboard focus through a FocusStyle.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -75,6 +89,7 @@ private:
     void centre();
     QWidget* firstTabStop() const;
 
+    FocusStyle* FButtonStyle = nullptr;
     QString FCaption;
     QMetaMethod FOnCreate;
     QMetaMethod FOnCloseQuery;

@@ -1,19 +1,44 @@
 // The radio group: items laid out column-major, the selected one the only tab stop.
 #include "platform/ui/RadioGroup.h"
 
+#include "platform/ui/Form.h"
+
 #include <QButtonGroup>
 #include <QKeyEvent>
-#include <QProxyStyle>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOption>
 
 #include <algorithm>
 
 namespace platform::ui {
 namespace {
 
-// The desktop's style with the item metrics of the group.
-class ItemStyle : public QProxyStyle {
+// The desktop's style with the item metrics of the group, the focus shown, and the selected
+// item's mark in the text's own colour: Fusion dims it and makes it translucent, which on a
+// dark palette leaves a grey dot hard to tell from the dark circle it sits in.
+class ItemStyle : public FocusStyle {
 public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorRadioButton || !(option->state & State_On)) {
+            FocusStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOption empty(*option);
+        empty.state &= ~State_On;
+        empty.state |= State_Off;
+        FocusStyle::drawPrimitive(element, &empty, painter, widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(option->palette.color(QPalette::Text));
+        const QRectF circle = QRectF(option->rect);
+        const qreal radius = circle.width() / 4.0;
+        painter->drawEllipse(circle.center(), radius, radius);
+        painter->restore();
+    }
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         switch (metric) {
@@ -23,7 +48,7 @@ public:
         case PM_RadioButtonLabelSpacing:
             return RadioGroup::IndicatorSpacing;
         default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
+            return FocusStyle::pixelMetric(metric, option, widget);
         }
     }
 };

@@ -30,6 +30,7 @@ public:
 
 // Each panel has its width, except the last, which always runs to the right edge. The bar
 // has no size grip, and it draws in the system's status-bar font, not its window's.
+// Screen readers find the panels as the bar's children, each named by its text.
 class StatusBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QStringList panels READ panelDescriptions WRITE setPanels)
