@@ -4,9 +4,7 @@ set(_app_id invalid.orvalis.orvalis)
 # Debian's place, named after the package rather than the project.
 set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/orvalis)
 
-if(TARGET orvalis)
-  install(TARGETS orvalis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS orvalis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_packaging}/orvalis.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_packaging}/${_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(_size IN ITEMS 16 24 32 48 64 128 256)
@@ -46,8 +44,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs a platform plugin, which no library of ours links directly.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, hicolor-icon-theme")
+# The icons' folders belong to the theme. X11's platform plugin comes with libqt6gui6; the
+# native Wayland one, for a session without Xwayland, is a package of its own.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Computes the MD2, MD4, MD5, SHA-1, SHA-256, SHA-384, SHA-512 or GOST R 34.11-94\n digest of one file and shows it as uppercase hexadecimal text.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
