@@ -1,36 +1,64 @@
-# Set-up, build and test in one place. Every target installs what is missing first.
-.PHONY: all deps configure build test run sanitize package bench format clean
+# Set-up, build and test in one place. Every target installs the Debian packages it is missing
+# first, all of them in one apt-get run.
+.PHONY: all deps configure build test run sanitize package format clean
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 GENERATOR := Ninja
+APT_LOG := $(BUILD)/apt.log
 
-# Debian packages the build, the tests and the benchmark need.
-PACKAGES := cmake ninja-build g++ pkg-config libssl-dev openssl nettle-dev nettle-bin \
-	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev \
+# Debian packages, by what needs them. Building and running the program:
+RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev nettle-dev \
+	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
+# The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
+# manager and the tools that drive it, a second Qt style, and the accessibility bus a screen
+# reader reads.
+TEST_PACKAGES := libgtest-dev openssl nettle-bin rhash coreutils time \
 	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
-	at-spi2-core dbus-daemon python3-gi \
-	libgtest-dev rhash coreutils time dpkg-dev file
+	at-spi2-core dbus-daemon python3-gi
+# The Debian package and the checkers of its files (also run by the tests).
+PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-base
+
+# What each goal needs beyond building and running; every goal of one make command is served
+# by a single installation. `make deps` installs everything.
+PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+PACKAGES.package := $(PACKAGE_PACKAGES)
+PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
+
+# Goals that build the tests into $(BUILD). The others leave them out of a new build directory
+# (GoogleTest is not installed for them) and keep whatever an existing one says.
+TEST_GOALS := test
+TESTING := $(if $(filter $(TEST_GOALS),$(MAKECMDGOALS)),-DBUILD_TESTING=ON)
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
+	@missing=$$(for p in $(NEEDED); do \
 		dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || echo $$p; \
 	done); \
-	if [ -n "$$missing" ]; then \
-		if [ "$$(id -u)" = 0 ]; then \
-			echo "Installing:" $$missing; \
-			apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
-		else \
-			echo "Missing packages; run as root:"; \
-			echo "apt-get update && apt-get install -y" $$missing; \
-			exit 1; \
-		fi; \
-	fi
+	[ -z "$$missing" ] && exit 0; \
+	if [ "$$(id -u)" != 0 ]; then \
+		echo "Missing Debian packages; as root, run:"; \
+		echo "apt-get update && apt-get install -y" $$missing; \
+		exit 1; \
+	fi; \
+	mkdir -p $(BUILD) && : >$(APT_LOG); \
+	echo "Installing from Debian:" $$missing; \
+	echo "  (apt's output goes to $(APT_LOG))"; \
+	start=$$(date +%s); \
+	run_apt() { DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 "$$@" >>$(APT_LOG) 2>&1 \
+		|| { echo "apt-get $$1 failed; its output is in $(APT_LOG), ending with:"; \
+		     tail -n 5 $(APT_LOG) | sed 's/^/  /'; exit 1; }; }; \
+	run_apt update; \
+	run_apt install -y --no-install-recommends $$missing; \
+	echo "Installed in $$(( $$(date +%s) - start )) s:" \
+		"$$(grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' $(APT_LOG) | tail -n 1)"
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G $(GENERATOR) >/dev/null
+	@cmake -S . -B $(BUILD) -G $(GENERATOR) \
+		$(or $(TESTING),$(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
@@ -38,11 +66,27 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure
 
-run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "make run: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)."; \
-		exit 1; \
+# The window needs a display that answers; without one Qt would abort with advice that does
+# not fit. An explicit QT_QPA_PLATFORM is the user's own choice and is not second-guessed.
+run: configure
+	@out=$$(cmake --build $(BUILD) --target display-check 2>&1) || { printf '%s\n' "$$out"; exit 1; }
+	@if [ -z "$$QT_QPA_PLATFORM" ]; then \
+		case "$$WAYLAND_DISPLAY" in \
+			"") wayland= ;; \
+			/*) wayland=$$WAYLAND_DISPLAY ;; \
+			*) wayland=$${XDG_RUNTIME_DIR:-/nonexistent}/$$WAYLAND_DISPLAY ;; \
+		esac; \
+		if [ -n "$$wayland" ] && [ -S "$$wayland" ]; then :; \
+		elif [ -n "$$DISPLAY" ]; then \
+			$(BUILD)/bin/display-check || { \
+				echo "make run: the X server on DISPLAY=$$DISPLAY does not answer (is it running, and may this user use it?)."; \
+				exit 1; }; \
+		else \
+			echo "make run: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY names one that works)."; \
+			exit 1; \
+		fi; \
 	fi
+	@cmake --build $(BUILD) --target orvalis
 	@$(BUILD)/bin/orvalis
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -52,8 +96,12 @@ sanitize: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
 
+# The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build
-	@cmake --build $(BUILD) --target package
+	@out=$$(cmake --build $(BUILD) --target package 2>&1) || { printf '%s\n' "$$out"; exit 1; }
+	@deb=$$(ls -t $(BUILD)/package/orvalis_*.deb | head -n 1); \
+	echo "Package: $$deb"; \
+	sh packaging/check-deb.sh "$$deb"
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,11 +1,37 @@
 # Installation into the usual places of a Linux desktop, and the Debian package built from it.
-if(TARGET orvalis)
-  install(TARGETS orvalis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/orvalis.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/orvalis.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(_app_id invalid.orvalis.orvalis)
+# Debian's place, named after the package rather than the project.
+set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/orvalis)
+
+install(TARGETS orvalis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${_packaging}/orvalis.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_packaging}/${_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(_size IN ITEMS 16 24 32 48 64 128 256)
+  install(FILES ${_packaging}/icons/orvalis-${_size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+          RENAME orvalis.png)
+endforeach()
+install(FILES ${_packaging}/icons/orvalis.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${_packaging}/copyright DESTINATION ${_docdir})
+
+# The manual page and the changelog are installed compressed, as Debian wants them; -n keeps the
+# name and time stamp out, so the same sources give the same package.
+set(_compressed "")
+foreach(_file IN ITEMS orvalis.1 changelog)
+  set(_copy ${PROJECT_BINARY_DIR}/packaging/${_file})
+  add_custom_command(OUTPUT ${_copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${_packaging}/${_file} ${_copy}
+    COMMAND gzip -9nf ${_copy}
+    DEPENDS ${_packaging}/${_file}
+    COMMENT "Compressing ${_file}"
+    VERBATIM)
+  list(APPEND _compressed ${_copy}.gz)
+endforeach()
+add_custom_target(orvalis_compressed_docs ALL DEPENDS ${_compressed})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/orvalis.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvalis)
@@ -18,8 +44,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs a platform plugin, which no library of ours links directly.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, hicolor-icon-theme")
+# The icons' folders belong to the theme. X11's platform plugin comes with libqt6gui6; the
+# native Wayland one, for a session without Xwayland, is a package of its own.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Computes the MD2, MD4, MD5, SHA-1, SHA-256, SHA-384, SHA-512 or GOST R 34.11-94\n digest of one file and shows it as uppercase hexadecimal text.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)

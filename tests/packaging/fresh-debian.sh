@@ -1,0 +1,88 @@
+#!/bin/sh
+# Installs the .deb into a new Debian 12 root made by debootstrap, as a user of a fresh system
+# would, and starts the program there: apt must pull in every library, and the program must come
+# up on the offscreen platform and on a real X server. A one-off check, not run by ctest: it
+# needs root, the network to the Debian mirror and a few minutes.
+# Usage: fresh-debian.sh DEB   (MIRROR=... overrides the mirror; KEEP=1 keeps the root)
+set -eu
+deb=$(realpath "${1:?usage: fresh-debian.sh DEB}")
+[ "$(id -u)" = 0 ] || { echo "fresh-debian.sh: debootstrap and chroot need root" >&2; exit 1; }
+
+# The root's mounts live in a mount namespace of their own, which ends with the check: none can
+# be left behind, and none can carry the removal of the root into the machine's own /dev.
+if [ -z "${ORVALIS_FRESH_ROOT:-}" ]; then
+    command -v debootstrap >/dev/null || {
+        apt-get -q update >/dev/null && apt-get install -y -q --no-install-recommends debootstrap >/dev/null
+    }
+    work=$(mktemp -d /var/tmp/orvalis-debian.XXXXXX)
+    status=0
+    ORVALIS_FRESH_ROOT=$work/root unshare --mount --propagation private sh "$0" "$deb" || status=$?
+    if [ "${KEEP:-0}" = 1 ]; then
+        echo "kept $work"
+    elif grep -q " $work/" /proc/mounts; then
+        echo "fresh-debian.sh: something is still mounted under $work; not removing it" >&2
+        status=1
+    else
+        rm -rf --one-file-system "$work"
+    fi
+    exit "$status"
+fi
+root=$ORVALIS_FRESH_ROOT
+
+# The mirror this machine already uses for its release (not its security archive), from either
+# format of apt's sources.
+mirror=${MIRROR:-$(
+    {
+        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed 's/\[[^]]*\]//' | awk '$1 == "deb" && $3 !~ /security/ { print $2 }'
+        cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+            awk -v RS= '!/security/ && /Types:[^\n]*deb/ { if (match($0, /URIs: *[^ \n]+/)) {
+                u = substr($0, RSTART, RLENGTH); sub(/URIs: */, "", u); print u } }'
+    } | head -n 1
+)}
+[ -n "$mirror" ] || { echo "fresh-debian.sh: no Debian mirror in apt's sources; set MIRROR" >&2; exit 1; }
+
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+echo "debootstrap bookworm"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
+    { tail -n 20 "$root.debootstrap.log"; exit 1; }
+# debootstrap made the root's own device nodes; only proc comes from outside.
+for node in null zero urandom tty; do
+    [ -c "$root/dev/$node" ] || { echo "FAIL: debootstrap made no /dev/$node"; exit 1; }
+done
+mount -t proc proc "$root/proc"
+cp "$deb" "$root/tmp/"
+name=$(basename "$deb")
+
+echo "apt-get install ./$name"
+in_root apt-get -q update >/dev/null
+in_root sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/$name" >"$root/tmp/install.log" 2>&1 ||
+    { tail -n 20 "$root/tmp/install.log"; exit 1; }
+grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$root/tmp/install.log"
+in_root dpkg-query -W -f='${Package} ${Version} ${db:Status-Status}\n' orvalis
+
+missing=$(in_root ldd /usr/bin/orvalis | grep 'not found' || true)
+[ -z "$missing" ] || { echo "FAIL: libraries not found:"; echo "$missing"; exit 1; }
+echo "ldd: every library found"
+
+# The program runs until it is stopped; timeout's 124 says it was still running.
+started() {
+    status=0
+    in_root "$@" >"$root/tmp/run.log" 2>&1 || status=$?
+    if [ "$status" = 124 ]; then
+        echo "ok: still running after 5 s"
+        sed 's/^/  said: /' "$root/tmp/run.log"
+    else
+        echo "FAIL: exited with $status:"; cat "$root/tmp/run.log"; exit 1
+    fi
+}
+in_root install -d -m 0700 /run/user/0
+echo "QT_QPA_PLATFORM=offscreen orvalis"
+started env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/run/user/0 timeout 5 orvalis
+
+# Only now a server to show it on, so that the check above ran on what the package pulled in.
+in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth' >/dev/null 2>&1
+echo "xvfb-run orvalis (the X11 platform)"
+started env XDG_RUNTIME_DIR=/run/user/0 xvfb-run -a timeout 5 orvalis
+echo "the package installs and the program starts on a fresh Debian 12"
