@@ -146,10 +146,13 @@ inline void makeKeys(const Words& hash, const Words& message, Keys& keys) noexce
 }
 
 // The mixing transform psi on sixteen 16-bit words y1..y16 (index 0 lowest) shifts them down one
-// word and puts y1 ^ y2 ^ y3 ^ y4 ^ y13 ^ y16 on top. It is linear, so the step's result
-// psi^61(H ^ psi(M ^ psi^12(S))) is psi^61(H) ^ psi^62(M) ^ psi^74(S): one XOR of input words per
-// output word. Row i of a matrix has bit j set when output word i takes input word j.
+// word and puts y1 ^ y2 ^ y3 ^ y4 ^ y13 ^ y16 on top. It is linear: each power of it is one XOR of
+// input words per output word, which row i of a matrix lists (bit j set: input word j). Applied
+// as written, psi^12, psi and psi^61, it takes about 250 XORs; psi^61(H) ^ psi^62(M) ^ psi^74(S),
+// the same by linearity, would take 400.
 using Mixing = std::array<std::uint16_t, 16>;
+// Each 16-bit word in a 32-bit integer: no partial-register arithmetic.
+using Words16 = std::array<std::uint32_t, 16>;
 
 constexpr Mixing psiPower(int n) {
     Mixing m{};
@@ -166,36 +169,41 @@ constexpr Mixing psiPower(int n) {
     return m;
 }
 
-constexpr Mixing kMixHash = psiPower(61);
-constexpr Mixing kMixMessage = psiPower(62);
-constexpr Mixing kMixEncrypted = psiPower(74);
+constexpr Mixing kPsi1 = psiPower(1);
+constexpr Mixing kPsi12 = psiPower(12);
+constexpr Mixing kPsi61 = psiPower(61);
 
-inline std::uint16_t word16(const Words& x, std::size_t j) noexcept {
-    return static_cast<std::uint16_t>(x[j / 4] >> (16 * (j % 4)));
+template <std::size_t... J>
+inline Words16 split16(const Words& x, std::index_sequence<J...>) noexcept {
+    return {static_cast<std::uint32_t>((x[J / 4] >> (16 * (J % 4))) & 0xffff)...};
+}
+
+inline Words16 split16(const Words& x) noexcept {
+    return split16(x, std::make_index_sequence<16>{});
 }
 
 template <const Mixing& kMatrix, std::size_t Row, std::size_t... J>
-inline std::uint64_t mixedWord(const Words& x, std::index_sequence<J...>) noexcept {
-    return ((((kMatrix[Row] >> J) & 1) != 0 ? word16(x, J) : 0u) ^ ...);
+inline unsigned mixedWord(const Words16& x, std::index_sequence<J...>) noexcept {
+    return ((((kMatrix[Row] >> J) & 1) != 0 ? x[J] : 0u) ^ ...);
 }
 
-template <std::size_t Row>
-inline std::uint64_t mixedWord(const Words& hash, const Words& message,
-                               const Words& encrypted) noexcept {
-    constexpr auto kAll = std::make_index_sequence<16>{};
-    // The terms of H and M do not wait for the encryptions.
-    return mixedWord<kMixHash, Row>(hash, kAll) ^ mixedWord<kMixMessage, Row>(message, kAll) ^
-           mixedWord<kMixEncrypted, Row>(encrypted, kAll);
+// kMatrix applied to x, plus (XOR) the words of plus.
+template <const Mixing& kMatrix, std::size_t... Row>
+inline Words16 mixed(const Words16& x, const Words16& plus, std::index_sequence<Row...>) noexcept {
+    return {(mixedWord<kMatrix, Row>(x, std::make_index_sequence<16>{}) ^ plus[Row])...};
 }
 
-template <std::size_t... Chunk>
-inline void mix(Words& hash, const Words& message, const Words& encrypted,
-                std::index_sequence<Chunk...>) noexcept {
-    const Words result = {(mixedWord<4 * Chunk>(hash, message, encrypted) |
-                           mixedWord<4 * Chunk + 1>(hash, message, encrypted) << 16 |
-                           mixedWord<4 * Chunk + 2>(hash, message, encrypted) << 32 |
-                           mixedWord<4 * Chunk + 3>(hash, message, encrypted) << 48)...};
-    std::memcpy(hash, result, sizeof result);
+// The step's result psi^61(H ^ psi(M ^ psi^12(S))).
+inline void mix(Words& hash, const Words& message, const Words& encrypted) noexcept {
+    constexpr auto kRows = std::make_index_sequence<16>{};
+    const Words16 x = mixed<kPsi12>(split16(encrypted), split16(message), kRows);
+    const Words16 y = mixed<kPsi1>(x, split16(hash), kRows);
+    const Words16 result = mixed<kPsi61>(y, Words16{}, kRows);
+    for (std::size_t c = 0; c < 4; ++c) {
+        hash[c] = result[4 * c] | static_cast<std::uint64_t>(result[4 * c + 1]) << 16 |
+                  static_cast<std::uint64_t>(result[4 * c + 2]) << 32 |
+                  static_cast<std::uint64_t>(result[4 * c + 3]) << 48;
+    }
 }
 
 // The step function: H = f(H, M).
@@ -204,7 +212,7 @@ void step(Words& hash, const Words& message) noexcept {
     makeKeys(hash, message, keys);
     Words encrypted = {hash[0], hash[1], hash[2], hash[3]};
     encryptFour(encrypted, keys, std::make_integer_sequence<int, 32>{});
-    mix(hash, message, encrypted, std::make_index_sequence<4>{});
+    mix(hash, message, encrypted);
 }
 
 void addTo(Words& sum, const Words& value) noexcept {
