@@ -72,20 +72,23 @@ inline void encryptionRound(std::uint32_t (&a)[4], std::uint32_t (&b)[4], const 
     }
 }
 
+// Word by word, like mix() below: as loops, the halves were gathered from memory the mixing had
+// just written.
 template <int... Round>
 inline void encryptFour(Words& blocks, const Keys& keys,
                         std::integer_sequence<int, Round...>) noexcept {
-    std::uint32_t a[4];
-    std::uint32_t b[4];
-    for (int i = 0; i < 4; ++i) {
-        a[i] = static_cast<std::uint32_t>(blocks[i]);
-        b[i] = static_cast<std::uint32_t>(blocks[i] >> 32);
-    }
+    std::uint32_t a[4] = {
+        static_cast<std::uint32_t>(blocks[0]), static_cast<std::uint32_t>(blocks[1]),
+        static_cast<std::uint32_t>(blocks[2]), static_cast<std::uint32_t>(blocks[3])};
+    std::uint32_t b[4] = {
+        static_cast<std::uint32_t>(blocks[0] >> 32), static_cast<std::uint32_t>(blocks[1] >> 32),
+        static_cast<std::uint32_t>(blocks[2] >> 32), static_cast<std::uint32_t>(blocks[3] >> 32)};
     (encryptionRound<Round>(a, b, keys, std::make_index_sequence<4>{}), ...);
     // The last round does not swap the halves, which leaves b the low half of the result.
-    for (int i = 0; i < 4; ++i) {
-        blocks[i] = b[i] | static_cast<std::uint64_t>(a[i]) << 32;
-    }
+    blocks[0] = b[0] | static_cast<std::uint64_t>(a[0]) << 32;
+    blocks[1] = b[1] | static_cast<std::uint64_t>(a[1]) << 32;
+    blocks[2] = b[2] | static_cast<std::uint64_t>(a[2]) << 32;
+    blocks[3] = b[3] | static_cast<std::uint64_t>(a[3]) << 32;
 }
 
 // The transform P of the key schedule: key word k is byte k of each of w's 64-bit words, the
@@ -126,33 +129,71 @@ inline void shiftA(Words& y) noexcept {
 constexpr std::uint64_t kC3[4] = {0xff00ff00ff00ff00ULL, 0x00ff00ff00ff00ffULL,
                                   0xff0000ff00ffff00ULL, 0xff00ffff000000ffULL};
 
+inline void xorKey(const Words& u, const Words& v, std::uint32_t (&key)[8]) noexcept {
+    const Words w = {u[0] ^ v[0], u[1] ^ v[1], u[2] ^ v[2], u[3] ^ v[3]};
+    transposeKey(w, key);
+}
+
+// Key j comes from A^j(H) (with C3 added after the second A) and A^2j(M); written out, not as a
+// loop, for the reason given at mix().
 inline void makeKeys(const Words& hash, const Words& message, Keys& keys) noexcept {
     Words u = {hash[0], hash[1], hash[2], hash[3]};
     Words v = {message[0], message[1], message[2], message[3]};
-    for (int j = 0; j < 4; ++j) {
-        if (j > 0) {
-            shiftA(u);
-            if (j == 2) {
-                for (int i = 0; i < 4; ++i) {
-                    u[i] ^= kC3[i];
-                }
-            }
-            shiftA(v);
-            shiftA(v);
-        }
-        const Words w = {u[0] ^ v[0], u[1] ^ v[1], u[2] ^ v[2], u[3] ^ v[3]};
-        transposeKey(w, keys[j]);
-    }
+    xorKey(u, v, keys[0]);
+    shiftA(u);
+    shiftA(v);
+    shiftA(v);
+    xorKey(u, v, keys[1]);
+    shiftA(u);
+    u[0] ^= kC3[0];
+    u[1] ^= kC3[1];
+    u[2] ^= kC3[2];
+    u[3] ^= kC3[3];
+    shiftA(v);
+    shiftA(v);
+    xorKey(u, v, keys[2]);
+    shiftA(u);
+    shiftA(v);
+    shiftA(v);
+    xorKey(u, v, keys[3]);
 }
 
-// The mixing transform psi on sixteen 16-bit words y1..y16 (index 0 lowest) shifts them down one
-// word and puts y1 ^ y2 ^ y3 ^ y4 ^ y13 ^ y16 on top. It is linear: each power of it is one XOR of
-// input words per output word, which row i of a matrix lists (bit j set: input word j). Applied
-// as written, psi^12, psi and psi^61, it takes about 250 XORs; psi^61(H) ^ psi^62(M) ^ psi^74(S),
-// the same by linearity, would take 400.
+// The mixing transform psi on sixteen 16-bit words y1..y16 (y1 the lowest 16 bits of w[0]) shifts
+// them down one word and puts y1 ^ y2 ^ y3 ^ y4 ^ y13 ^ y16 on top. A step needs
+// psi^61(H ^ psi(M ^ psi^12(S))): the first thirteen on whole 64-bit words, psi^61 as a short
+// program of XORs on the sixteen words apart.
+
+// Lane 0 (the low 16 bits) is y1 ^ y2 ^ y3 ^ y4 ^ y13 ^ y16, the new top word of psi; lanes
+// 1..3 hold the same sums a word further on, those of the words psi puts on top after it, less
+// what those take from the new words themselves (y17, y18 and y19 in place of y16).
+inline std::uint64_t psiSums(const Words& w) noexcept {
+    const std::uint64_t pairs = w[0] ^ w[0] >> 16;    // y_k ^ y_k+1 inside w[0]
+    const std::uint64_t fromNext = w[1] ^ w[1] << 16; // w[1]'s words for y_k+1..y_k+3
+    return (pairs ^ pairs >> 32) ^ (fromNext << 16 ^ fromNext << 48) ^ w[3] ^ w[3] >> 48;
+}
+
+// psi^4: the words move down a whole 64-bit word and four new ones come on top. New word k + 1
+// is psiSums' lane k XOR new word k, so the new words are the sums XORed up lane by lane.
+inline void psi4(Words& w) noexcept {
+    std::uint64_t top = psiSums(w);
+    top ^= top << 16;
+    top ^= top << 32;
+    w[0] = w[1];
+    w[1] = w[2];
+    w[2] = w[3];
+    w[3] = top;
+}
+
+inline void psi(Words& w) noexcept {
+    const std::uint64_t top = psiSums(w) & 0xffff;
+    w[0] = w[0] >> 16 | w[1] << 48;
+    w[1] = w[1] >> 16 | w[2] << 48;
+    w[2] = w[2] >> 16 | w[3] << 48;
+    w[3] = w[3] >> 16 | top << 48;
+}
+
+// A power of psi as a matrix: row i lists (bit j set) the input words XORed into output word i.
 using Mixing = std::array<std::uint16_t, 16>;
-// Each 16-bit word in a 32-bit integer: no partial-register arithmetic.
-using Words16 = std::array<std::uint32_t, 16>;
 
 constexpr Mixing psiPower(int n) {
     Mixing m{};
@@ -169,41 +210,122 @@ constexpr Mixing psiPower(int n) {
     return m;
 }
 
-constexpr Mixing kPsi1 = psiPower(1);
-constexpr Mixing kPsi12 = psiPower(12);
-constexpr Mixing kPsi61 = psiPower(61);
+// Straight-line XORs that apply a matrix: values 0..15 are the input words, operation i makes
+// value 16 + i from two earlier ones, and output word r is value out[r].
+struct XorProgram {
+    static constexpr int kMaxOps = 160;
+    int count = 0;
+    std::uint8_t left[kMaxOps] = {};
+    std::uint8_t right[kMaxOps] = {};
+    std::uint8_t out[16] = {};
+};
+
+// Greedy common subexpressions (Paar's method): while a pair of values occurs in two rows or
+// more, XOR it once and use the result in each. psi^61, 131 XORs row by row, takes 65 this way.
+constexpr XorProgram xorProgram(const Mixing& matrix) {
+    constexpr int kValues = 16 + XorProgram::kMaxOps;
+    bool rows[16][kValues] = {};
+    for (int r = 0; r < 16; ++r) {
+        for (int j = 0; j < 16; ++j) {
+            rows[r][j] = ((matrix[r] >> j) & 1) != 0;
+        }
+    }
+    XorProgram program;
+    const auto add = [&](int left, int right) {
+        program.left[program.count] = static_cast<std::uint8_t>(left);
+        program.right[program.count] = static_cast<std::uint8_t>(right);
+        return 16 + program.count++;
+    };
+    for (;;) {
+        int best = 1;
+        int bestLeft = -1;
+        int bestRight = -1;
+        for (int r = 0; r < 16; ++r) {
+            for (int i = 0; i < 16 + program.count; ++i) {
+                for (int j = i + 1; rows[r][i] && j < 16 + program.count; ++j) {
+                    if (!rows[r][j]) {
+                        continue;
+                    }
+                    int uses = 0;
+                    for (int q = 0; q < 16; ++q) {
+                        uses += rows[q][i] && rows[q][j] ? 1 : 0;
+                    }
+                    if (uses > best) {
+                        best = uses;
+                        bestLeft = i;
+                        bestRight = j;
+                    }
+                }
+            }
+        }
+        if (bestLeft < 0) {
+            break;
+        }
+        const int value = add(bestLeft, bestRight);
+        for (auto& row : rows) {
+            if (row[bestLeft] && row[bestRight]) {
+                row[bestLeft] = row[bestRight] = false;
+                row[value] = true;
+            }
+        }
+    }
+    // What is left of each row shares nothing with another: XOR it up on its own.
+    for (int r = 0; r < 16; ++r) {
+        int value = -1;
+        for (int j = 0; j < kValues; ++j) {
+            if (rows[r][j]) {
+                value = value < 0 ? j : add(value, j);
+            }
+        }
+        program.out[r] = static_cast<std::uint8_t>(value);
+    }
+    return program;
+}
+
+constexpr XorProgram kPsi61 = xorProgram(psiPower(61));
+static_assert(kPsi61.count <= 80, "the common subexpressions no longer pay");
+
+using Values = std::uint64_t[16 + XorProgram::kMaxOps];
 
 template <std::size_t... J>
-inline Words16 split16(const Words& x, std::index_sequence<J...>) noexcept {
-    return {static_cast<std::uint32_t>((x[J / 4] >> (16 * (J % 4))) & 0xffff)...};
+inline void split16(const Words& x, Values& values, std::index_sequence<J...>) noexcept {
+    ((values[J] = (x[J / 4] >> (16 * (J % 4))) & 0xffff), ...);
 }
 
-inline Words16 split16(const Words& x) noexcept {
-    return split16(x, std::make_index_sequence<16>{});
+template <int Word> inline std::uint64_t join16(const Values& values) noexcept {
+    return values[kPsi61.out[4 * Word]] | values[kPsi61.out[4 * Word + 1]] << 16 |
+           values[kPsi61.out[4 * Word + 2]] << 32 | values[kPsi61.out[4 * Word + 3]] << 48;
 }
 
-template <const Mixing& kMatrix, std::size_t Row, std::size_t... J>
-inline unsigned mixedWord(const Words16& x, std::index_sequence<J...>) noexcept {
-    return ((((kMatrix[Row] >> J) & 1) != 0 ? x[J] : 0u) ^ ...);
+template <std::size_t... Op>
+inline void runPsi61(Values& values, std::index_sequence<Op...>) noexcept {
+    ((values[16 + Op] = values[kPsi61.left[Op]] ^ values[kPsi61.right[Op]]), ...);
 }
 
-// kMatrix applied to x, plus (XOR) the words of plus.
-template <const Mixing& kMatrix, std::size_t... Row>
-inline Words16 mixed(const Words16& x, const Words16& plus, std::index_sequence<Row...>) noexcept {
-    return {(mixedWord<kMatrix, Row>(x, std::make_index_sequence<16>{}) ^ plus[Row])...};
-}
-
-// The step's result psi^61(H ^ psi(M ^ psi^12(S))).
+// The step's result psi^61(H ^ psi(M ^ psi^12(S))). Written out word by word, not as loops
+// over arrays: a loop keeps the array in memory, and GCC then loads two of its words at once
+// right after storing them one at a time, which the processor cannot forward.
 inline void mix(Words& hash, const Words& message, const Words& encrypted) noexcept {
-    constexpr auto kRows = std::make_index_sequence<16>{};
-    const Words16 x = mixed<kPsi12>(split16(encrypted), split16(message), kRows);
-    const Words16 y = mixed<kPsi1>(x, split16(hash), kRows);
-    const Words16 result = mixed<kPsi61>(y, Words16{}, kRows);
-    for (std::size_t c = 0; c < 4; ++c) {
-        hash[c] = result[4 * c] | static_cast<std::uint64_t>(result[4 * c + 1]) << 16 |
-                  static_cast<std::uint64_t>(result[4 * c + 2]) << 32 |
-                  static_cast<std::uint64_t>(result[4 * c + 3]) << 48;
-    }
+    Words x = {encrypted[0], encrypted[1], encrypted[2], encrypted[3]};
+    psi4(x);
+    psi4(x);
+    psi4(x);
+    x[0] ^= message[0];
+    x[1] ^= message[1];
+    x[2] ^= message[2];
+    x[3] ^= message[3];
+    psi(x);
+    x[0] ^= hash[0];
+    x[1] ^= hash[1];
+    x[2] ^= hash[2];
+    x[3] ^= hash[3];
+    Values values;
+    split16(x, values, std::make_index_sequence<16>{});
+    runPsi61(values, std::make_index_sequence<kPsi61.count>{});
+    hash[0] = join16<0>(values);
+    hash[1] = join16<1>(values);
+    hash[2] = join16<2>(values);
+    hash[3] = join16<3>(values);
 }
 
 // The step function: H = f(H, M).

@@ -1,6 +1,7 @@
 // GOST R 34.11-94 with the CryptoPro S-boxes (id-GostR3411-94-CryptoProParamSet), computed here
 // because no library available to us is fast at it: the four encryptions of a step run
-// interleaved, each round is four table look-ups, and the mixing is one fixed set of XORs.
+// interleaved, each round is four table look-ups, and the mixing works on whole 64-bit words and
+// then as XORs with the common parts shared.
 #pragma once
 
 #include <cstddef>
