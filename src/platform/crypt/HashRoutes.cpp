@@ -1,6 +1,6 @@
 // The one place that says which library computes which algorithm. OpenSSL is the faster of the
 // two where both have an algorithm; Nettle alone has MD2, and has MD4 without OpenSSL's legacy
-// module. GOST R 34.11-94 is our own code, about twice as fast as Nettle's.
+// module. GOST R 34.11-94 is our own code, more than twice as fast as Nettle's.
 #include "platform/crypt/HashBackend.h"
 #include "platform/crypt/crypt.h"
 
