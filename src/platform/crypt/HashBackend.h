@@ -23,6 +23,8 @@ public:
 // own: "SHA256" for OpenSSL, "sha256" for Nettle.
 std::unique_ptr<HashState> createOpenSslHash(std::string_view name) noexcept;
 std::unique_ptr<HashState> createNettleHash(std::string_view name) noexcept;
+// Our own code; "gostr3411-94-cryptopro" is GOST R 34.11-94 with the CryptoPro S-boxes.
+std::unique_ptr<HashState> createBuiltinHash(std::string_view name) noexcept;
 
 // Which library serves an algorithm id; null for an id no library serves.
 std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept;

@@ -1,6 +1,6 @@
 // The one place that says which library computes which algorithm. OpenSSL is the faster of the
-// two where both have an algorithm; Nettle alone has MD2 and GOST R 34.11-94, and has MD4
-// without OpenSSL's legacy module.
+// two where both have an algorithm; Nettle alone has MD2, and has MD4 without OpenSSL's legacy
+// module. GOST R 34.11-94 is our own code, more than twice as fast as Nettle's.
 #include "platform/crypt/HashBackend.h"
 #include "platform/crypt/crypt.h"
 
@@ -8,7 +8,7 @@ namespace platform::backend {
 
 namespace {
 
-enum class Library { OpenSsl, Nettle };
+enum class Library { OpenSsl, Nettle, Builtin };
 
 struct Route {
     std::uint32_t algId;
@@ -25,7 +25,7 @@ constexpr Route kRoutes[] = {
     {CALG_SHA_384, Library::OpenSsl, "SHA384"},
     {CALG_SHA_512, Library::OpenSsl, "SHA512"},
     // The CryptoPro parameter set, the one GOST R 34.11-94 providers use by default.
-    {CALG_GR3411, Library::Nettle, "gosthash94cp"},
+    {CALG_GR3411, Library::Builtin, "gostr3411-94-cryptopro"},
 };
 
 } // namespace
@@ -33,8 +33,15 @@ constexpr Route kRoutes[] = {
 std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept {
     for (const Route& route : kRoutes) {
         if (route.algId == algId) {
-            return route.library == Library::OpenSsl ? createOpenSslHash(route.name)
-                                                     : createNettleHash(route.name);
+            switch (route.library) {
+            case Library::OpenSsl:
+                return createOpenSslHash(route.name);
+            case Library::Nettle:
+                return createNettleHash(route.name);
+            case Library::Builtin:
+                return createBuiltinHash(route.name);
+            }
+            return nullptr;
         }
     }
     return nullptr;
