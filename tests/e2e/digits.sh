@@ -60,7 +60,7 @@ echo "box ${width}x$height at $left,$top, frame included on the ${screen} screen
 # digits; a digit's thin strokes may come out as more than one mark, so marks in one line that
 # mostly overlap side by side count as one digit (neighbours overlap a pixel at most).
 import -window "$box" "$work/box.png"
-marks=$(convert "$work/box.png" -colorspace gray -threshold 50% -negate \
+marks=$(convert "$work/box.png" -colorspace gray -threshold 40% -negate \
     -define connected-components:verbose=true -connected-components 8 null: |
     awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')
 # The button's frame holds the widest marks; the digits are the marks wholly above it.
