@@ -49,7 +49,7 @@ xdotool key --clearmodifiers Return
 box=
 for _ in $(seq 100); do
     for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+        owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p') || continue
         [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
     done
     sleep 0.1

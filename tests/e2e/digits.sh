@@ -35,7 +35,7 @@ xdotool key --clearmodifiers Return
 box=
 for _ in $(seq 200); do
     for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+        owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p') || continue
         [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
     done
     sleep 0.1
@@ -64,7 +64,7 @@ marks=$(convert "$work/box.png" -colorspace gray -threshold 40% -negate \
     -define connected-components:verbose=true -connected-components 8 null: |
     awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')
 # The button's frame holds the widest marks; the digits are the marks wholly above it.
-button_top=$(sort -k3,3nr -k2,2n <<<"$marks" | head -n1 | awk '{print $2}')
+button_top=$(sort -k3,3nr -k2,2n <<<"$marks" | awk 'NR == 1 {print $2}')
 read -r digits rows < <(awk -v top="$button_top" '$2 + $4 < top' <<<"$marks" | sort -k2,2n -k1,1n |
     awk '{ if (rows == 0 || $2 > bottom) { rows++; bottom = $2 + $4 }
            else if ($2 + $4 > bottom) bottom = $2 + $4
