@@ -49,7 +49,10 @@ xdotool key --clearmodifiers Return
 box=
 for _ in $(seq 100); do
     for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p') || continue
+        # A window of the main window's other than the file dialog, which may still be closing.
+        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
+        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
         [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
     done
     sleep 0.1

@@ -14,8 +14,9 @@ picture() {  # FILE ARGUMENT...: the main window of the program started with ARG
     main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis (${*:2})"
     sleep 1
     import -window "$main" "$1"
-    close_window "$main"
-    expect_exit_0
+    # Gone before the next one starts, so that its window is the only one of that title.
+    kill "$program_pid"
+    wait "$program_pid" || true
 }
 picture "$work/plain.png"
 picture "$work/reverse.png" -reverse

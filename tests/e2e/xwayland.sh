@@ -48,6 +48,8 @@ for _ in $(seq 200); do
     for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
         props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME _NET_WM_NAME 2>/dev/null) || continue
         owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+        # The file dialog belongs to the main window too, and may still be closing.
+        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
         [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
     done
     sleep 0.1
