@@ -1,6 +1,6 @@
 # Sourced after xsession.sh by the tests that run the program on a Wayland session: Weston, the
-# reference compositor, on its headless back end, with a private runtime folder and socket so
-# that parallel runs cannot collide. A test that cannot have Weston here is skipped (exit 77);
+# reference compositor, with a private runtime folder and socket so that parallel runs cannot
+# collide. A test that cannot have Weston here is skipped (exit 77);
 # one that has it fails on anything else.
 skip() {
     echo "SKIP: $*"
