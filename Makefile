@@ -15,6 +15,7 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev nettle-dev \
 # reader reads.
 TEST_PACKAGES := libgtest-dev openssl nettle-bin rhash coreutils time \
 	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
+	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi
 # The Debian package and the checkers of its files (also run by the tests).
 PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-base

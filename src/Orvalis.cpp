@@ -5,7 +5,8 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
-    platform::ui::Application application(argc, argv);
+    platform::ui::Application::choosePlatform();
+    platform::ui::Application application(argc > 0 ? argv[0] : nullptr);
     application.setWindowIcon(QIcon(QStringLiteral(":/orvalis/orvalis.png")));
     // Lets the desktop match the window to its menu entry and icon.
     application.setDesktopFileName(QStringLiteral("orvalis"));

@@ -35,7 +35,7 @@ wm_running() {
 # A display number of the server's own choosing, so parallel runs cannot collide.
 start_x_session() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     retry 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

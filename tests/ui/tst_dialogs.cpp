@@ -34,7 +34,7 @@ private slots:
     void boxShowsStyle();
     void boxTextIsPlainAndSelectable();
     void ctrlCCopiesWholeTextOrSelection();
-    void escapeOnQuestionAnswersNo();
+    void escapeOnQuestionAnswersNothing();
     void fileDialogReturnsChosenPathUnchanged_data();
     void fileDialogReturnsChosenPathUnchanged();
     void fileDialogCancelledLeavesPath();
@@ -131,13 +131,20 @@ void DialogsTest::ctrlCCopiesWholeTextOrSelection() {
     QCOMPARE(modals.seen().size(), 1);
 }
 
-void DialogsTest::escapeOnQuestionAnswersNo() {
+void DialogsTest::escapeOnQuestionAnswersNothing() {
+    // The question has no Cancel: Esc leaves it open, and only Yes or No answers it.
     ModalDriver modals;
-    modals.onBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    bool stayed = false;
+    modals.onBox([&](QMessageBox* box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        stayed = box->isVisible();
+        box->button(QMessageBox::No)->click();
+    });
     QCOMPARE(messageBox(&FOwner, QStringLiteral("Do you want to cancel the operation?"),
                         QStringLiteral("Question"), 0x124),
              IDNO);
     QCOMPARE(modals.seen().size(), 1);
+    QVERIFY(stayed);
 }
 
 void DialogsTest::fileDialogReturnsChosenPathUnchanged_data() {

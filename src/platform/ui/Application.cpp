@@ -6,12 +6,64 @@
 
 #include <QSessionManager>
 
+#include <xcb/xcb.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace platform::ui {
+namespace {
+
+// QApplication keeps references to its argument count and vector for its whole life.
+int gArgumentCount = 0;
+char* gArguments[2] = {nullptr, nullptr};
+std::string gProgramName;
+
+int& programNameOnly(const char* programName) {
+    gProgramName = programName != nullptr && *programName != '\0' ? programName : "orvalis";
+    gArguments[0] = gProgramName.data();
+    gArgumentCount = 1;
+    return gArgumentCount;
+}
+
+bool xServerAnswers() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+} // namespace
+
+void Application::choosePlatform() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        return;
+    }
+    if (xServerAnswers()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+               qgetenv("XDG_SESSION_TYPE") == "wayland") {
+        // Without the Wayland plugin Qt goes on to X11, and says why it cannot start there.
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+    }
+}
+
+Application::Application(const char* programName)
+    : QApplication(programNameOnly(programName), gArguments) {
+    init();
+}
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    init();
+}
+
+void Application::init() {
     // Only the main form's own close ends the program; a message box or a second window
     // closing must not.
     setQuitOnLastWindowClosed(false);

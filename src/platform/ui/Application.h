@@ -21,8 +21,18 @@ class Application : public QApplication {
     Q_OBJECT
 
 public:
+    // The toolkit sees only the program's name: the program takes no arguments, so none of
+    // Qt's own options (-reverse, -style, -platform, -display ...) may reach it either.
+    explicit Application(const char* programName);
+    // For programs that do let Qt read their command line (the tests, the benchmark).
     Application(int& argc, char** argv);
     ~Application() override;
+
+    // Picks the window system before the application object exists, unless the user chose
+    // one (QT_QPA_PLATFORM): X11 whenever an X server answers, Xwayland included, because
+    // only there do blank captions stay blank and windows take the place they ask for; with
+    // no X server, the Wayland compositor directly.
+    static void choosePlatform();
 
     // The one application object of the process.
     static Application* instance();
@@ -81,6 +91,7 @@ private:
     void prepareForm(Form& form);
     // Takes the form over and raises its create event.
     void startForm(Form* form);
+    void init();
     void commitData(QSessionManager& manager);
     void showExceptionText(const QString& message);
     void showPending();

@@ -244,6 +244,15 @@ void Form::closeEvent(QCloseEvent* event) {
     }
 }
 
+void Form::setVisible(bool visible) {
+    // The window is created where it is to be shown: some window managers (Weston's for
+    // Xwayland) place a window where it was created and take no later move.
+    if (visible && !testAttribute(Qt::WA_WState_Created) && FPosition == poScreenCenter) {
+        centre();
+    }
+    QWidget::setVisible(visible);
+}
+
 void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (FShown) {

@@ -67,6 +67,8 @@ public:
     // whose line height is closest to it.
     static QFont fontForLineHeight(int lineHeight);
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

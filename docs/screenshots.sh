@@ -1,0 +1,71 @@
+#!/bin/bash
+# Pictures of the real program for the README: the main window (window.png) and a SHA-512
+# digest box in front of it (sha512-box.png), on a private X server (Xvfb) with a window
+# manager (openbox). Run after a build:
+#   docs/screenshots.sh [PROGRAM] [OUTPUT-FOLDER]
+# The screen, the scale and the palette can be chosen to look at the program on other desktops:
+#   SCREEN=1920x1080 SCALE=2 PALETTE=dark docs/screenshots.sh build/bin/orvalis /tmp/shots
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "${1:-$here/../build/bin/orvalis}")
+out=$(realpath "${2:-$here}")
+screen=${SCREEN:-1024x768}
+source "$here/../tests/e2e/xsession.sh"
+start_x_session
+if [ "${SCALE:-1}" != 1 ]; then
+    export QT_SCALE_FACTOR=$SCALE
+fi
+if [ "${PALETTE:-}" = dark ]; then
+    # A dark desktop as qt6ct sets one up for Qt programs.
+    mkdir -p "$XDG_CONFIG_HOME/qt6ct"
+    printf '[Appearance]\ncustom_palette=true\ncolor_scheme_path=%s\nstyle=Fusion\n' \
+        /usr/share/qt6ct/colors/darker.conf >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+    export QT_QPA_PLATFORMTHEME=qt6ct
+fi
+# The SHA-512 test vector of FIPS 180-2: the digest of "abc".
+printf abc >"$work/abc.txt"
+
+# The frame the window manager drew around WINDOW, as a geometry for crop.
+framed() {  # WINDOW
+    local info fl fr ft fb
+    info=$(xwininfo -id "$1")
+    read -r fl fr ft fb < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+    awk -v l="$fl" -v r="$fr" -v t="$ft" -v b="$fb" '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^  Width:/ {w = $2} /^  Height:/ {h = $2}
+        END {printf "%dx%d+%d+%d\n", w + l + r, h + t + b, x - l, y - t}' <<<"$info"
+}
+
+start_program "$program"
+main=$(wait_window '^Orvalis$') || fail "no window titled Orvalis"
+sleep 1
+import -window root -crop "$(framed "$main")" +repage "$out/window.png"
+
+# SHA512 is four items on from MD5, the one selected at start; the file is typed into the dialog.
+xdotool windowactivate --sync "$main" key --clearmodifiers Down Down Down Down Return
+dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
+xdotool windowactivate --sync "$dialog"
+xdotool type --delay 2 "$work/abc.txt"
+xdotool key --clearmodifiers Return
+box=
+for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        # A window of the main window's other than the file dialog, which may still be closing.
+        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
+        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
+        [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
+    done
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no digest box appeared"
+sleep 1
+# The box and the window behind it, with a margin of the desktop around both.
+read -r bw bh bx by < <(framed "$box" | tr 'x+' '  ')
+read -r mw mh mx my < <(framed "$main" | tr 'x+' '  ')
+left=$((bx < mx ? bx : mx)) top=$((by < my ? by : my))
+right=$((bx + bw > mx + mw ? bx + bw : mx + mw)) bottom=$((by + bh > my + mh ? by + bh : my + mh))
+margin=8
+left=$((left > margin ? left - margin : 0)) top=$((top > margin ? top - margin : 0))
+import -window root -crop "$((right - left + margin))x$((bottom - top + margin))+$left+$top" +repage \
+    "$out/sha512-box.png"
+echo "wrote $out/window.png and $out/sha512-box.png (screen $screen, scale ${SCALE:-1}, palette ${PALETTE:-default})"

@@ -1,0 +1,105 @@
+#!/bin/bash
+# A SHA-512 digest box on a real screen: every one of its 128 digits on screen, the whole box on
+# the screen, and what Ctrl+C copies the digest that openssl computes; the box offers neither
+# minimise nor maximise. Arguments after the program: the screen's size, Qt's scale factor and
+# the desktop's font size in points (0: Qt's default), e.g. 1024x768 2 0.
+program=$1
+screen=$2
+scale=$3
+points=$4
+source "$(dirname "$0")/xsession.sh"
+start_x_session
+if [ "$scale" != 1 ]; then
+    export QT_SCALE_FACTOR=$scale
+fi
+if [ "$points" != 0 ]; then
+    # The desktop's font as a Qt desktop without a full environment sets it: qt6ct's settings.
+    mkdir -p "$XDG_CONFIG_HOME/qt6ct"
+    printf '[Fonts]\ngeneral="DejaVu Sans,%s,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"\n' "$points" \
+        >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+    export QT_QPA_PLATFORMTHEME=qt6ct
+fi
+head -c 100000 /dev/urandom >"$work/some file.bin"
+sha512=$(openssl dgst -sha512 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
+
+start_program "$program"
+main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
+sleep 0.5
+# SHA512 is four items on from MD5, the one selected at start.
+xdotool windowactivate --sync "$main" key --clearmodifiers Down Down Down Down Return
+dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
+xdotool windowactivate --sync "$dialog"
+xdotool type --delay 2 "$work/some file.bin"
+xdotool key --clearmodifiers Return
+
+box=
+for _ in $(seq 200); do
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        # A window of the main window's other than the file dialog, which may still be closing.
+        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
+        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
+        [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
+    done
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no digest box appeared"
+sleep 0.5  # the box's first paint
+
+# The whole box, frame included, on the screen.
+info=$(xwininfo -id "$box")
+left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+width=$(awk '/^  Width:/ {print $2}' <<<"$info")
+height=$(awk '/^  Height:/ {print $2}' <<<"$info")
+read -r fl fr ft fb < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+screen_width=${screen%x*} screen_height=${screen#*x}
+((left - fl >= 0 && top - ft >= 0 && left + width + fr <= screen_width &&
+    top + height + fb <= screen_height)) ||
+    fail "the box, framed, spans $((left - fl)),$((top - ft)) to $((left + width + fr)),$((top + height + fb)) on a ${screen} screen"
+echo "box ${width}x$height at $left,$top, frame included on the ${screen} screen"
+
+# Every digit on screen. In the box's picture the dark marks above the button row are the
+# digits; a digit's thin strokes may come out as more than one mark, so marks in one line that
+# mostly overlap side by side count as one digit (neighbours overlap a pixel at most).
+import -window "$box" "$work/box.png"
+marks=$(convert "$work/box.png" -colorspace gray -threshold 40% -negate \
+    -define connected-components:verbose=true -connected-components 8 null: |
+    awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')
+# The button's frame holds the widest marks; the digits are the marks wholly above it.
+button_top=$(sort -k3,3nr -k2,2n <<<"$marks" | awk 'NR == 1 {print $2}')
+read -r digits rows < <(awk -v top="$button_top" '$2 + $4 < top' <<<"$marks" | sort -k2,2n -k1,1n |
+    awk '{ if (rows == 0 || $2 > bottom) { rows++; bottom = $2 + $4 }
+           else if ($2 + $4 > bottom) bottom = $2 + $4
+           print rows, $1, $1 + $3 }' | sort -k1,1n -k2,2n |
+    awk '{ w = $3 - $2; narrower = w < last_w ? w : last_w
+           if ($1 == row && last_end - $2 >= narrower / 2) { if ($3 > last_end) last_end = $3; next }
+           digits++; row = $1; last_end = $3; last_w = w }
+         END { print digits + 0, row + 0 }')
+[ "$digits" -eq 128 ] || {
+    cp "$work/box.png" "${TMPDIR:-/tmp}/orvalis-digits-$screen-$scale-$points.png"
+    fail "$digits of 128 digits on screen in $rows lines (picture kept in ${TMPDIR:-/tmp})"
+}
+echo "all 128 digits on screen, in $rows lines"
+
+printf '' | xclip -i -selection clipboard >/dev/null 2>&1
+xdotool windowactivate --sync "$box" key --clearmodifiers ctrl+c
+copied=
+for _ in $(seq 100); do
+    copied=$(xclip -o -selection clipboard 2>/dev/null) || true
+    [ -n "$copied" ] && break
+    sleep 0.1
+done
+[ "$copied" = "$sha512" ] || fail "Ctrl+C copied '$copied', openssl says '$sha512'"
+echo "Ctrl+C copies the digest openssl computes"
+
+# What the box asks of the window manager (Motif hints: flags, functions, decorations), and what
+# the window manager then allows.
+read -r _ functions decorations _ < <(xprop -id "$box" _MOTIF_WM_HINTS | sed -n 's/.*= //; s/,//gp')
+((functions & 0x1)) && fail "the box asks for every window function: $functions"
+((functions & 0x18)) && fail "the box asks to be minimised or maximised: functions $functions"
+((functions & 0x20)) || fail "the box cannot be closed: functions $functions"
+((decorations & 0x61)) && fail "the box asks for minimise or maximise buttons: decorations $decorations"
+actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
+grep -Eq 'MAXIMIZE|RESIZE' <<<"$actions" && fail "the box can be maximised or resized: $actions"
+echo "the box asks for move and close only (Motif functions $functions, decorations $decorations)"

@@ -1,0 +1,52 @@
+#!/bin/bash
+# Typing a folder into the file dialog lists it without reading its files: the window keeps
+# answering within a second for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
+# and for a folder that holds a FIFO (which blocks a reader until a writer comes).
+program=$1
+source "$(dirname "$0")/xsession.sh"
+start_x_session
+mkdir "$work/pipes"
+mkfifo "$work/pipes/fifo"
+echo text >"$work/pipes/note.txt"
+
+start_program "$program"
+main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
+sleep 0.5
+xdotool windowactivate --sync "$main" key --clearmodifiers Return
+dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
+
+# The dialog answers when what it is asked to copy reaches the clipboard: Ctrl+A, Ctrl+C in the
+# file name's field, then the clipboard read, which the program's own thread serves.
+answers_within() {  # SECONDS TEXT
+    printf '' | xclip -i -selection clipboard >/dev/null 2>&1
+    local start=${EPOCHREALTIME/[.,]/} copied=
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    copied=$(timeout "$1" bash -c 'until text=$(xclip -o -selection clipboard 2>/dev/null) &&
+        [ -n "$text" ]; do sleep 0.05; done; printf %s "$text"') || true
+    answered_in=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
+    [ "$copied" = "$2" ]
+}
+# What is typed, in turn: a folder's name, then the start of a name in it, so that the list of
+# completions shows the blocking file; a line break is Enter, which opens the folder typed.
+typed=("$work/pipes/" "$work/pipes/f" "$work/pipes"$'\n'"f" /dev/ /dev/c)
+if [ "$(id -u)" = 0 ]; then
+    typed+=(/proc/ /proc/k)
+else
+    echo "not root: /proc/kmsg can be opened by root only, so /proc/ is not tried"
+fi
+for text in "${typed[@]}"; do
+    xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a BackSpace
+    field=
+    while IFS= read -r line; do
+        [ -n "$field" ] && xdotool key --clearmodifiers Return && sleep 0.5
+        xdotool type --delay 2 "$line"
+        field=$line
+    done <<<"$text"
+    # The list and its icons fill in after the typing; the window is asked twice meanwhile.
+    sleep 1
+    answers_within 1 "$field" || fail "typing ${text//$'\n'/ Enter }: no answer within 1 s"
+    sleep 1
+    answers_within 1 "$field" || fail "typing ${text//$'\n'/ Enter }: no answer within 1 s after 2 s"
+    echo "typing ${text//$'\n'/ Enter }: the window answers, in $answered_in ms the second time"
+done
+kill -0 "$program_pid" || fail "the program ended"

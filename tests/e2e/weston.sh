@@ -1,0 +1,81 @@
+# Sourced after xsession.sh by the tests that run the program on a Wayland session: Weston, the
+# reference compositor, with a private runtime folder and socket so that parallel runs cannot
+# collide. A test that cannot have Weston here is skipped (exit 77);
+# one that has it fails on anything else.
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+weston_socket_ready() {
+    [ -S "$XDG_RUNTIME_DIR/wayland-e2e" ]
+}
+
+# Starts Weston and sets WAYLAND_DISPLAY; with --xwayland also DISPLAY, Xwayland's display.
+# Weston runs in a window of a private Xvfb, its "hardware": there it has a seat, a keyboard
+# and a pointer that xdotool drives (`host xdotool ...`), so windows get the focus as on a
+# desktop. (The headless back end has no seat: no window ever gets the keyboard there, and
+# Xwayland crashes on the first synthetic key.) The program is told only of Weston and Xwayland.
+start_weston() {  # [--xwayland]
+    command -v weston >/dev/null || skip "weston is not installed"
+    unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+    exec 3>"$work/host-display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    local _
+    for _ in $(seq 100); do [ -s "$work/host-display" ] && break; sleep 0.1; done
+    [ -s "$work/host-display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    host_display=":$(head -n1 "$work/host-display")"
+
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # --idle-time=0: Weston's lock screen would otherwise take the keyboard after five minutes.
+    # --debug: the scene graph, where the compositor says where it put each window.
+    DISPLAY=$host_display weston --backend=x11-backend.so --use-pixman --socket=wayland-e2e \
+        --width=1024 --height=768 --idle-time=0 --debug "$@" >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    pids+=("$weston_pid")
+    for _ in $(seq 100); do
+        weston_socket_ready && break
+        kill -0 "$weston_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    weston_socket_ready || skip "weston did not start: $(tail -n 5 "$work/weston.log")"
+    # What a Wayland session tells its programs; Qt on its own would take Wayland from it.
+    export WAYLAND_DISPLAY=wayland-e2e XDG_SESSION_TYPE=wayland
+    if [ "${1:-}" = --xwayland ]; then
+        local display=
+        for _ in $(seq 100); do
+            display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+            [ -n "$display" ] && break
+            sleep 0.1
+        done
+        [ -n "$display" ] || skip "weston started without Xwayland: $(tail -n 5 "$work/weston.log")"
+        export DISPLAY="$display"
+    fi
+}
+
+# Runs a command on the X server Weston runs on: input to Weston's seat.
+host() {
+    DISPLAY=$host_display "$@"
+}
+
+# The compositor's view of the window titled TITLE, frame and shadow included: "x1 y1 x2 y2".
+# Prints nothing while there is no such window.
+weston_view() {  # TITLE
+    timeout 10 weston-debug scene-graph 2>/dev/null |
+        awk -v title="top-level window '$1'" '
+            index($0, title) { getline; gsub(/[(),]|->/, " "); print $2, $3, $4, $5; exit }'
+}
+
+# Waits up to 20 s for the compositor to show a window titled TITLE; prints its view.
+wait_weston_view() {  # TITLE
+    local view _
+    for _ in $(seq 200); do
+        view=$(weston_view "$1")
+        [ -n "$view" ] && { echo "$view"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,0 +1,74 @@
+#!/bin/bash
+# A Wayland session that has Xwayland: the program must go through X11 there, where a blank
+# caption stays blank and the window takes the place it asks for. Runs the program on Weston with
+# Xwayland and checks it spoke no Wayland itself, that the compositor centred the main window and
+# shows the digest box without a title, and that the box holds the right digest.
+program=$1
+source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/weston.sh"
+start_weston --xwayland
+head -c 100000 /dev/urandom >"$work/some file.bin"
+md5=$(openssl dgst -md5 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
+
+export WAYLAND_DEBUG=client
+start_program "$program"
+main=$(wait_window '^Orvalis$') || fail "no window titled Orvalis on Xwayland: $(cat "$work/program.log")"
+view=$(wait_weston_view Orvalis) || fail "Weston shows no window titled Orvalis"
+grep -q 'wl_display' "$work/program.log" &&
+    fail "the program spoke Wayland itself: $(head -n 5 "$work/program.log")"
+echo "main window $main on Xwayland $DISPLAY; no Wayland requests of its own"
+
+# Weston places an X11 window where it was created and takes no later move, so the program
+# centres it before it knows the frame; the frame, which the window manager adds on every side,
+# may then shift it by at most half its own thickness.
+read -r x1 y1 x2 y2 <<<"$view"
+read -r width height < <(xwininfo -id "$main" | awk '/^  Width:/ {w=$2} /^  Height:/ {print w, $2}')
+dx=$(((x1 + x2) - 1024)) dy=$(((y1 + y2) - 768))  # twice the offset from the screen's centre
+slack_x=$((x2 - x1 - width)) slack_y=$((y2 - y1 - height))
+echo "Weston's view of the main window: $x1,$y1 to $x2,$y2 around a ${width}x$height client area"
+[ "${dx#-}" -le "$slack_x" ] && [ "${dy#-}" -le "$slack_y" ] ||
+    fail "not centred: the view's centre is off the screen's by $((dx / 2)),$((dy / 2))"
+echo "centred within half the frame: off by $((dx / 2)),$((dy / 2))"
+
+# Enter opens the file dialog once Weston has given the window the keyboard; the path typed
+# there and Enter bring up the digest box.
+has_focus() {  # WINDOW
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+for _ in $(seq 100); do has_focus "$main" && break; sleep 0.1; done
+has_focus "$main" || fail "Weston gave the main window no keyboard focus"
+host xdotool key --clearmodifiers Return
+wait_window '^Open$' >/dev/null || fail "Enter opened no file dialog"
+sleep 0.5
+host xdotool type --delay 20 "$work/some file.bin"
+sleep 0.5
+host xdotool key --clearmodifiers Return
+box=
+for _ in $(seq 200); do
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME _NET_WM_NAME 2>/dev/null) || continue
+        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+        # The file dialog belongs to the main window too, and may still be closing.
+        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
+        [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
+    done
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no box of the main window appeared"
+grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props" &&
+    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" ||
+    fail "the box has a title: $props"
+wait_weston_view '' >/dev/null || fail "Weston shows the box with a title: $(weston-debug scene-graph | grep 'top-level')"
+echo "digest box $box: no title on X11, none in Weston's frame"
+
+printf '' | xclip -i -selection clipboard >/dev/null 2>&1
+host xdotool key --clearmodifiers ctrl+c
+copied=
+for _ in $(seq 100); do
+    copied=$(xclip -o -selection clipboard 2>/dev/null) || true
+    [ -n "$copied" ] && break
+    sleep 0.1
+done
+[ "$copied" = "$md5" ] || fail "the box says '$copied', openssl '$md5'"
+echo "the box holds $copied, as openssl says"
+kill -0 "$program_pid" || fail "the program ended: $(cat "$work/program.log")"
