@@ -1,10 +1,11 @@
-// Tests of our own MD4 and MD5 against the RFCs' suites and, bit for bit, against Nettle and
-// OpenSSL: random inputs cut at random, every cut of short messages, the padding's edges and a
-// length past 4 GiB.
+// Tests of our own MD2, MD4 and MD5 against the RFCs' suites and, bit for bit, against Nettle
+// (all three) and OpenSSL (MD5): random inputs cut at random, every cut of short messages, the
+// padding's edges and, for the two with a length field, a length past 4 GiB.
 #include "TestSupport.h"
 
 #include "platform/crypt/HashBackend.h"
 
+#include <nettle/md2.h>
 #include <nettle/md4.h>
 #include <nettle/md5.h>
 #include <openssl/evp.h>
@@ -16,12 +17,12 @@ namespace {
 using namespace platform;
 using test::Bytes;
 
-enum class Md { Four, Five };
+enum class Md { Two, Four, Five };
 
-constexpr Md kBoth[] = {Md::Four, Md::Five};
+constexpr Md kAll[] = {Md::Two, Md::Four, Md::Five};
 
 const char* nameOf(Md md) {
-    return md == Md::Four ? "md4" : "md5";
+    return md == Md::Two ? "md2" : md == Md::Four ? "md4" : "md5";
 }
 
 std::string hex16(const std::uint8_t* value) {
@@ -30,7 +31,12 @@ std::string hex16(const std::uint8_t* value) {
 
 std::string nettleDigest(Md md, const std::uint8_t* data, std::size_t size) {
     std::uint8_t value[16];
-    if (md == Md::Four) {
+    if (md == Md::Two) {
+        md2_ctx context;
+        md2_init(&context);
+        md2_update(&context, size, data);
+        md2_digest(&context, sizeof value, value);
+    } else if (md == Md::Four) {
         md4_ctx context;
         md4_init(&context);
         md4_update(&context, size, data);
@@ -79,25 +85,33 @@ std::string oursInPieces(Md md, const Bytes& data, const std::vector<std::size_t
 TEST(MdHash, RfcTestSuites) {
     struct Case {
         const char* message;
+        const char* md2;
         const char* md4;
         const char* md5;
     };
     const Case cases[] = {
-        {"", "31D6CFE0D16AE931B73C59D7E0C089C0", "D41D8CD98F00B204E9800998ECF8427E"},
-        {"a", "BDE52CB31DE33E46245E05FBDBD6FB24", "0CC175B9C0F1B6A831C399E269772661"},
-        {"abc", "A448017AAF21D8525FC10AE87AA6729D", "900150983CD24FB0D6963F7D28E17F72"},
-        {"message digest", "D9130A8164549FE818874806E1C7014B", "F96B697D7CB7938D525A2F31AAF161D0"},
-        {"abcdefghijklmnopqrstuvwxyz", "D79E1C308AA5BBCDEEA8ED63DF412DA9",
-         "C3FCD3D76192E4007DFB496CCA67E13B"},
+        {"", "8350E5A3E24C153DF2275C9F80692773", "31D6CFE0D16AE931B73C59D7E0C089C0",
+         "D41D8CD98F00B204E9800998ECF8427E"},
+        {"a", "32EC01EC4A6DAC72C0AB96FB34C0B5D1", "BDE52CB31DE33E46245E05FBDBD6FB24",
+         "0CC175B9C0F1B6A831C399E269772661"},
+        {"abc", "DA853B0D3F88D99B30283A69E6DED6BB", "A448017AAF21D8525FC10AE87AA6729D",
+         "900150983CD24FB0D6963F7D28E17F72"},
+        {"message digest", "AB4F496BFB2A530B219FF33031FE06B0", "D9130A8164549FE818874806E1C7014B",
+         "F96B697D7CB7938D525A2F31AAF161D0"},
+        {"abcdefghijklmnopqrstuvwxyz", "4E8DDFF3650292AB5A4108C3AA47940B",
+         "D79E1C308AA5BBCDEEA8ED63DF412DA9", "C3FCD3D76192E4007DFB496CCA67E13B"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "043F8582F241DB351CE627E153E7F0E4", "D174AB98D277D9F5A5611C2C9F419D9F"},
+         "DA33DEF2A42DF13975352846C30338CD", "043F8582F241DB351CE627E153E7F0E4",
+         "D174AB98D277D9F5A5611C2C9F419D9F"},
         {"1234567890123456789012345678901234567890123456789012345678901234567890123456"
          "7890",
-         "E33B4DDC9C38F2199C3E7B164FCC0536", "57EDF4A22BE3C955AC49DA2E2107B67A"},
+         "D5976F79D83D3A0DC9806C3C66F3EFD8", "E33B4DDC9C38F2199C3E7B164FCC0536",
+         "57EDF4A22BE3C955AC49DA2E2107B67A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const Bytes data = test::bytesOf(c.message);
+        EXPECT_EQ(test::upper(oursInPieces(Md::Two, data, {})), c.md2);
         EXPECT_EQ(test::upper(oursInPieces(Md::Four, data, {})), c.md4);
         EXPECT_EQ(test::upper(oursInPieces(Md::Five, data, {})), c.md5);
     }
@@ -118,6 +132,8 @@ TEST(MdHash, RandomInputsCutAtRandomMatchNettleAndOpenSsl) {
         std::sort(cuts.begin(), cuts.end());
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(size) + " bytes");
         const std::string md5 = oursInPieces(Md::Five, data, cuts);
+        ASSERT_EQ(oursInPieces(Md::Two, data, cuts),
+                  nettleDigest(Md::Two, data.data(), data.size()));
         ASSERT_EQ(oursInPieces(Md::Four, data, cuts),
                   nettleDigest(Md::Four, data.data(), data.size()));
         ASSERT_EQ(md5, nettleDigest(Md::Five, data.data(), data.size()));
@@ -129,7 +145,7 @@ TEST(MdHash, RandomInputsCutAtRandomMatchNettleAndOpenSsl) {
 // and after the two pieces: each path through the partial-block buffer.
 TEST(MdHash, EveryCutOfShortMessagesWithEmptyUpdates) {
     const Bytes all = test::randomBytes(200, 1321);
-    for (Md md : kBoth) {
+    for (Md md : kAll) {
         for (std::size_t size = 0; size <= all.size(); ++size) {
             const std::string expected = nettleDigest(md, all.data(), size);
             for (std::size_t cut = 0; cut <= size; ++cut) {
@@ -147,14 +163,16 @@ TEST(MdHash, EveryCutOfShortMessagesWithEmptyUpdates) {
     }
 }
 
-// The length field fits after the 0x80 byte up to 55 bytes into a block; from 56 on, the
-// padding takes a block of its own. Whole and byte by byte, from one block to many.
+// MD4's and MD5's length field fits after the 0x80 byte up to 55 bytes into a block; from 56 on,
+// the padding takes a block of its own. MD2 pads 16-byte blocks with 1 to 16 bytes: the tails
+// below leave it 0, 1, 7 to 9 and 15 bytes into a block. Whole and byte by byte, from one block
+// to many.
 TEST(MdHash, LengthsAtThePaddingEdges) {
     for (std::size_t blocks : {0, 1, 2, 17, 1000}) {
         for (std::size_t tail : {55, 56, 57, 63, 64, 65}) {
             const std::size_t size = blocks * 64 + tail;
             const Bytes data = test::randomBytes(size, static_cast<std::uint32_t>(size));
-            for (Md md : kBoth) {
+            for (Md md : kAll) {
                 SCOPED_TRACE(std::string(nameOf(md)) + " " + std::to_string(size));
                 const std::string expected = nettleDigest(md, data.data(), data.size());
                 if (md == Md::Five) {
@@ -171,7 +189,8 @@ TEST(MdHash, LengthsAtThePaddingEdges) {
     }
 }
 
-// Past 2^32 bytes a 32-bit count of bytes, and past 2^29 one of bits, would have wrapped.
+// Past 2^32 bytes a 32-bit count of bytes, and past 2^29 one of bits, would have wrapped. MD2
+// counts nothing.
 TEST(MdHash, LengthPastFourGiB) {
     const Bytes zeros(std::size_t{1} << 20);
     const std::uint64_t total = (std::uint64_t{4} << 30) + 3 * 64 + 57;
@@ -199,10 +218,11 @@ TEST(MdHash, LengthPastFourGiB) {
 }
 
 TEST(MdHash, NamesAndDigestSize) {
-    for (Md md : kBoth) {
+    for (Md md : kAll) {
         EXPECT_EQ(ours(md)->digestSize(), 16u);
     }
-    EXPECT_EQ(backend::createMdHash("md2"), nullptr);
+    EXPECT_EQ(backend::createMdHash("sha1"), nullptr);
+    EXPECT_EQ(backend::createMdHash("MD2"), nullptr);
     EXPECT_EQ(backend::createMdHash("MD5"), nullptr);
     EXPECT_EQ(backend::createMdHash(""), nullptr);
 }

@@ -25,7 +25,7 @@ std::unique_ptr<HashState> createOpenSslHash(std::string_view name) noexcept;
 std::unique_ptr<HashState> createNettleHash(std::string_view name) noexcept;
 // Our own code; "gostr3411-94-cryptopro" is GOST R 34.11-94 with the CryptoPro S-boxes.
 std::unique_ptr<HashState> createBuiltinHash(std::string_view name) noexcept;
-// Our own MD4 and MD5: "md4", "md5".
+// Our own MD2, MD4 and MD5: "md2", "md4", "md5".
 std::unique_ptr<HashState> createMdHash(std::string_view name) noexcept;
 
 // Which library serves an algorithm id; null for an id no library serves.
