@@ -32,7 +32,7 @@ std::unique_ptr<HashState> createBuiltinHash(std::string_view name) noexcept {
     if (name == "gostr3411-94-cryptopro") {
         return std::unique_ptr<HashState>(new (std::nothrow) GostR3411Hash);
     }
-    return nullptr;
+    return createMdHash(name);
 }
 
 } // namespace platform::backend

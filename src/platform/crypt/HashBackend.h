@@ -23,8 +23,11 @@ public:
 // own: "SHA256" for OpenSSL, "sha256" for Nettle.
 std::unique_ptr<HashState> createOpenSslHash(std::string_view name) noexcept;
 std::unique_ptr<HashState> createNettleHash(std::string_view name) noexcept;
-// Our own code; "gostr3411-94-cryptopro" is GOST R 34.11-94 with the CryptoPro S-boxes.
+// Our own code; "gostr3411-94-cryptopro" is GOST R 34.11-94 with the CryptoPro S-boxes, and
+// the names createMdHash takes.
 std::unique_ptr<HashState> createBuiltinHash(std::string_view name) noexcept;
+// Our own MD2, MD4 and MD5: "md2", "md4", "md5".
+std::unique_ptr<HashState> createMdHash(std::string_view name) noexcept;
 
 // Which library serves an algorithm id; null for an id no library serves.
 std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept;
