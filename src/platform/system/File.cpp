@@ -107,9 +107,13 @@ std::int64_t fileSize(FileHandle file) noexcept {
     return static_cast<std::int64_t>(status.st_size);
 }
 
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data) noexcept {
     if (detail::ReadAhead* const reader = readerOf(file)) {
-        return reader->read(buffer, size, done);
+        return reader->read(buffer, size, done, data);
+    }
+    if (data != nullptr) {
+        *data = static_cast<const std::uint8_t*>(buffer);
     }
     for (;;) {
         const ssize_t count = ::read(file, buffer, size);
@@ -122,6 +126,10 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
             return false;
         }
     }
+}
+
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
+    return readFile(file, buffer, size, done, nullptr);
 }
 
 // The reader ends before the descriptor does, so that it never reads a number the system has

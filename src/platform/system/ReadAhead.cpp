@@ -141,8 +141,26 @@ ssize_t ReadAhead::readHere(void* buffer, std::uint32_t size) noexcept {
     return count;
 }
 
-bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
+bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
+                     const std::uint8_t** data) noexcept {
     auto* out = static_cast<std::uint8_t*>(buffer);
+    if (FLent) {
+        FLent = false;
+        release();
+    }
+    if (data != nullptr) {
+        // Lent in place when the whole size lies in the front block, which a regular file's full
+        // reads always give; the hash then reads the ring itself, without a copy in between.
+        Block* const block = front();
+        if (size > 0 && block != nullptr && block->length - FOffset >= size) {
+            *data = block->data.get() + FOffset;
+            FOffset += size;
+            FLent = FOffset == block->length;
+            *done = size;
+            return true;
+        }
+        *data = out;
+    }
     std::uint32_t copied = 0;
     // As a read() of a regular file does: the whole size unless the end or a failure comes first.
     while (copied < size) {

@@ -24,8 +24,10 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     int fd() const noexcept { return FFd; }
-    // readFile's contract; only one thread may read at a time.
-    bool read(void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
+    // readFile's contract; only one thread may read at a time. With `data`, the bytes may be
+    // lent where they lie in the ring instead of copied into `buffer`.
+    bool read(void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data) noexcept;
 
     // The open files that have a reader, linked through here and guarded by the caller.
     ReadAhead* next = nullptr;
@@ -59,8 +61,10 @@ private:
     bool FHalted = false; // the reader met an end or a failure and waits to be told to go on
     bool FStop = false;
 
-    // The caller's own: where it is in the front block, which it holds until it is used up.
+    // The caller's own: where it is in the front block, which it holds until it is used up, or
+    // until the next call when its last bytes were lent.
     bool FHolding = false;
+    bool FLent = false;
     std::uint32_t FOffset = 0;
 };
 

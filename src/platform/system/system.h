@@ -55,6 +55,10 @@ std::int64_t fileSize(FileHandle file) noexcept;
 // interruption. On failure returns false and sets the calling thread's last error, after every
 // byte before the failing block was handed out.
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
+// The same, except that the bytes may be left where the reader put them: `*data` gets their
+// place, `buffer` or the reader's ring, where they stay until the next read or the close.
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data) noexcept;
 // Stops the reader and waits for it to end before the descriptor is closed.
 void closeFile(FileHandle file) noexcept;
 
