@@ -405,6 +405,34 @@ TEST_F(Callback, FileLargerThan4GiBCountsPast32Bits) {
 // The most the reader may have read beyond what the engine was handed.
 constexpr std::int64_t kRing = std::int64_t{kReadAheadBlocks} * kReadAheadBlockSize;
 
+// Sizes on either side of the ring's block and of the whole ring, where the bytes stop being
+// lent in place and are copied, and where the ring turns over: every byte is hashed once, in
+// order, in blocks of 32 768.
+TEST_F(Callback, EveryByteOnceAcrossTheRingsBlocks) {
+    constexpr std::int64_t ringBlock = kReadAheadBlockSize;
+    const std::int64_t sizes[] = {ringBlock - 1,          ringBlock,          ringBlock + 1,
+                                  ringBlock + kBlock - 1, kRing - kBlock + 1, kRing,
+                                  kRing + kBlock / 2,     2 * kRing + 1};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::int64_t size = sizes[i];
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        gRecorder = Recorder{};
+        const fs::path path = FDir / "data";
+        const Bytes data = test::randomBytes(static_cast<std::size_t>(size), 200 + i);
+        test::writeFile(path, data);
+
+        const std::string digest = computeRow(path, 3, record);
+
+        const auto calls = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+        ASSERT_EQ(gRecorder.calls.size(), calls);
+        for (std::size_t k = 0; k < calls; ++k) {
+            ASSERT_EQ(gRecorder.calls[k].bytesDone,
+                      std::min<std::int64_t>(static_cast<std::int64_t>(k + 1) * kBlock, size));
+        }
+        EXPECT_EQ(digest, test::memoryDigest(PROV_RSA_FULL, CALG_SHA1, data));
+    }
+}
+
 // While the computation runs, one reader beside the caller, at the caller's priority, and never
 // more than the ring ahead of it; a stop or a failure in the callback ends it before the engine
 // returns, with hardly a byte read after it.
