@@ -238,6 +238,13 @@ bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesD
 class NothingLeftBehind : public ::testing::Test {
 protected:
     void SetUp() override {
+        // ThreadSanitizer starts a thread of its own with the program's first one; one started
+        // and ended up front keeps it out of the count.
+        static const bool settled = [] {
+            std::thread([] {}).join();
+            return true;
+        }();
+        (void)settled;
         gRecorder = Recorder{};
         FDescriptors = test::openDescriptors();
         FObjects = liveCryptObjects();
@@ -667,16 +674,16 @@ TEST(ReadAheadMemory, PeakDoesNotGrowWithTheFile) {
     }
     const std::int64_t huge = peakOf(dir / "huge");
     EXPECT_LE(huge, small + 1024) << "KiB: the peak grew with the file";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow of the ring comes on top.
     EXPECT_LE(huge, kRing / 1024 + 4096) << "KiB: more than the ring and the block";
+#endif
 }
 
 // A process that may start no thread at all (its user's process limit at 0; root is exempt from
 // it, so the child takes another user first) still hashes the file, on the caller's thread,
 // block by block as always.
 TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's runtime needs threads of its own in the child";
-#else
     TempDir dir;
     const fs::path path = dir / "data";
     const Bytes data = test::randomBytes(2 * static_cast<std::size_t>(kRing) + 777, 61);
@@ -745,7 +752,6 @@ TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 stopped or failed, 11 wrong digest, 12 raised, 13 "
                                          "wrong number of calls, 14 wrong counts, 15 a reader ran";
-#endif
 }
 // ---- BytesToHex --------------------------------------------------------------------------
 
@@ -921,7 +927,7 @@ TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {
 // A real allocation failure: a child process whose address space is capped and then filled,
 // so that the block of 32 768 bytes cannot be had.
 TEST(OutOfMemory, TheBlockAllocationFailsCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
 #else
     TempDir dir;
