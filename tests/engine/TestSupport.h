@@ -121,16 +121,22 @@ inline std::int64_t procField(const fs::path& file, std::string_view key) {
     return -1;
 }
 
-// Where this process's open descriptor of `path` stands, or -1 when none is open.
-inline std::int64_t filePosition(const fs::path& path) {
+// This process's open descriptor of `path`, or -1 when none is open.
+inline int descriptorOf(const fs::path& path) {
     const fs::path target = fs::weakly_canonical(path);
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         if (fs::read_symlink(entry.path(), error) == target) {
-            return procField(fs::path("/proc/self/fdinfo") / entry.path().filename(), "pos");
+            return std::stoi(entry.path().filename().string());
         }
     }
     return -1;
+}
+
+// Where the system says that descriptor stands (the reader's position), or -1.
+inline std::int64_t filePosition(const fs::path& path) {
+    const int fd = descriptorOf(path);
+    return fd < 0 ? -1 : procField("/proc/self/fdinfo/" + std::to_string(fd), "pos");
 }
 
 // Bytes all threads of this process have had from read() so far.

@@ -440,6 +440,19 @@ TEST_F(Callback, EveryByteOnceAcrossTheRingsBlocks) {
     }
 }
 
+// Where the open file stands once the reader has stopped moving, its ring full: from then on
+// until the caller takes a block, no read is in flight.
+std::int64_t settledPosition(const fs::path& path) {
+    std::int64_t position = test::filePosition(path);
+    for (int quiet = 0, tries = 0; quiet < 5 && tries < 500; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::int64_t now = test::filePosition(path);
+        quiet = now == position ? quiet + 1 : 0;
+        position = now;
+    }
+    return position;
+}
+
 // While the computation runs, one reader beside the caller, at the caller's priority, and never
 // more than the ring ahead of it; a stop or a failure in the callback ends it before the engine
 // returns, with hardly a byte read after it.
@@ -472,6 +485,8 @@ TEST_F(Callback, TheReaderStaysWithinTheRingAndEndsWithTheComputation) {
                     << "the reader runs at another priority than the caller";
             }
             furthestAhead = std::max(furthestAhead, test::filePosition(path) - call.bytesDone);
+            EXPECT_EQ(readPosition(test::descriptorOf(path)), call.bytesDone)
+                << "the caller's place in the file is not what the engine was handed";
             if (gRecorder.calls.size() == c.stopAt && c.throws) {
                 throw CallbackFault{};
             }
@@ -551,14 +566,7 @@ TEST_F(Failures, AReadFailingMidFileComesAfterEveryBlockReadBeforeIt) {
         if (gRecorder.calls.size() == 1) {
             // Once the reader has stopped moving (its ring full), the process goes away; what
             // was read until then is all there is to hash.
-            std::int64_t position = test::filePosition(maps);
-            for (int quiet = 0, tries = 0; quiet < 5 && tries < 500; ++tries) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                const std::int64_t now = test::filePosition(maps);
-                quiet = now == position ? quiet + 1 : 0;
-                position = now;
-            }
-            readAtTheEnd = position;
+            readAtTheEnd = settledPosition(maps);
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
             reaped = true;
@@ -623,6 +631,10 @@ TEST_F(Callback, FileShrinkingOrReplacedWhileReadEndsCleanly) {
         test::writeFile(path, data);
         gRecorder.hook = [&](const Call&) {
             if (gRecorder.calls.size() == c.atCall) {
+                // The change meets the reader at rest. A cut during a read may hand that read
+                // zeros for bytes the file held: the kernel clears the rest of a large page
+                // that the new end falls in, and that page can reach far past the end.
+                (void)settledPosition(path);
                 c.change();
             }
             return true;

@@ -157,6 +157,7 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
             FOffset += size;
             FLent = FOffset == block->length;
             *done = size;
+            FPosition += size;
             return true;
         }
         *data = out;
@@ -200,6 +201,7 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
         break;
     }
     *done = copied;
+    FPosition += copied;
     return true;
 }
 
