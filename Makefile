@@ -100,13 +100,14 @@ sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
 
 # The engine's tests once more under ThreadSanitizer: the file's reader runs on a thread of its
-# own. The window's tests stay out; Qt's libraries are not built for it. So does the hex text of
-# a gibibyte, which has no thread to watch and takes minutes under the sanitizer.
+# own. The window's tests stay out; Qt's libraries are not built for it. So do the hex text of
+# a gibibyte and the hash of more than 4 GiB, which have no thread to watch and take minutes
+# under the sanitizer.
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test gost_test
+	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test gost_test mdhash_test
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --output-on-failure -R '^(system|crypt|digest|gost)\.' -E 'BytesToHexText\.MoreThanAGibibyte'
+		ctest --output-on-failure -R '^(system|crypt|digest|gost|mdhash)\.' -E 'BytesToHexText\.MoreThanAGibibyte|MdHash\.LengthPastFourGiB'
 
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build
