@@ -1,9 +1,10 @@
 # Set-up, build and test in one place. Every target installs the Debian packages it is missing
 # first, all of them in one apt-get run.
-.PHONY: all deps configure build test run sanitize package format clean
+.PHONY: all deps configure build test run sanitize tsan package format clean
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 GENERATOR := Ninja
 APT_LOG := $(BUILD)/apt.log
 
@@ -24,6 +25,7 @@ PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-bas
 # by a single installation. `make deps` installs everything.
 PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+PACKAGES.tsan := libgtest-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
 PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
@@ -97,6 +99,16 @@ sanitize: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
 
+# The engine's tests once more under ThreadSanitizer: the file's reader runs on a thread of its
+# own. The window's tests stay out; Qt's libraries are not built for it. So do the hex text of
+# a gibibyte and the hash of more than 4 GiB, which have no thread to watch and take minutes
+# under the sanitizer.
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test gost_test mdhash_test
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --output-on-failure -R '^(system|crypt|digest|gost|mdhash)\.' -E 'BytesToHexText\.MoreThanAGibibyte|MdHash\.LengthPastFourGiB'
+
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build
 	@out=$$(cmake --build $(BUILD) --target package 2>&1) || { printf '%s\n' "$$out"; exit 1; }
@@ -108,4 +120,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

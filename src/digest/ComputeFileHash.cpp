@@ -90,14 +90,17 @@ std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgres
         std::uint8_t* const Data = Block.data();
         for (;;) {
             std::uint32_t Read = 0;
-            if (!platform::readFile(File.get(), Data, kBlockSize, &Read)) {
+            // The bytes are hashed where the file's reader left them when it can lend them, so
+            // that this thread spends no time copying them into the block.
+            const std::uint8_t* Bytes = Data;
+            if (!platform::readFile(File.get(), Data, kBlockSize, &Read, &Bytes)) {
                 throw Exception("ReadFile");
             }
             if (Read == 0) {
                 break;
             }
             BytesDone += Read;
-            if (!platform::hashData(Hash.get(), Data, Read)) {
+            if (!platform::hashData(Hash.get(), Bytes, Read)) {
                 throw Exception("CryptHashData");
             }
             if (Callback != nullptr && !Callback(FileName, FileSize, BytesDone)) {

@@ -87,6 +87,63 @@ inline std::size_t openDescriptors() {
     return count;
 }
 
+// Threads of this process, and those among them that are a file's reader (named so by it).
+inline std::size_t threadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+inline std::vector<pid_t> readerThreads() {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "orvalis-reader") {
+            found.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+        }
+    }
+    return found;
+}
+
+// The value of a "key:" line of a /proc file, or -1.
+inline std::int64_t procField(const fs::path& file, std::string_view key) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
+            line[key.size()] == ':') {
+            return std::stoll(line.substr(key.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// This process's open descriptor of `path`, or -1 when none is open.
+inline int descriptorOf(const fs::path& path) {
+    const fs::path target = fs::weakly_canonical(path);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == target) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return -1;
+}
+
+// Where the system says that descriptor stands (the reader's position), or -1.
+inline std::int64_t filePosition(const fs::path& path) {
+    const int fd = descriptorOf(path);
+    return fd < 0 ? -1 : procField("/proc/self/fdinfo/" + std::to_string(fd), "pos");
+}
+
+// Bytes all threads of this process have had from read() so far.
+inline std::int64_t bytesReadByProcess() {
+    return procField("/proc/self/io", "rchar");
+}
+
 inline std::string hexOf(const Bytes& value) {
     return BytesToHex(value.data(), static_cast<std::int32_t>(value.size()));
 }

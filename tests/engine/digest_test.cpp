@@ -12,12 +12,16 @@
 #include "platform/system/system.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -208,6 +212,8 @@ struct Recorder {
     std::size_t growCalls = 0;
     Bytes growBy;
     bool throwAtFirst = false;
+    // Runs after everything above; false stops the computation.
+    std::function<bool(const Call&)> hook;
 };
 Recorder gRecorder;
 
@@ -221,26 +227,42 @@ bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesD
     if (!gRecorder.growPath.empty() && gRecorder.calls.size() <= gRecorder.growCalls) {
         test::appendFile(gRecorder.growPath, gRecorder.growBy);
     }
+    if (gRecorder.hook && !gRecorder.hook(gRecorder.calls.back())) {
+        return false;
+    }
     return gRecorder.stopAtCall == 0 || gRecorder.calls.size() < gRecorder.stopAtCall;
 }
 
-// Every computation of these tests must leave no descriptor and no provider object behind.
+// Every computation of these tests must leave no descriptor, no provider object and no thread
+// behind.
 class NothingLeftBehind : public ::testing::Test {
 protected:
     void SetUp() override {
+        // ThreadSanitizer starts a thread of its own with the program's first one; one started
+        // and ended up front keeps it out of the count.
+        static const bool settled = [] {
+            std::thread([] {}).join();
+            return true;
+        }();
+        (void)settled;
         gRecorder = Recorder{};
         FDescriptors = test::openDescriptors();
         FObjects = liveCryptObjects();
+        FThreads = test::threadCount();
     }
     void TearDown() override {
         EXPECT_EQ(test::openDescriptors(), FDescriptors) << "a descriptor was left open";
         EXPECT_EQ(liveCryptObjects(), FObjects) << "a provider object was left behind";
+        EXPECT_EQ(test::threadCount(), FThreads) << "a thread was left running";
+        EXPECT_EQ(liveFileReaders(), 0u);
+        EXPECT_TRUE(test::readerThreads().empty());
     }
     TempDir FDir;
 
 private:
     std::size_t FDescriptors = 0;
     std::size_t FObjects = 0;
+    std::size_t FThreads = 0;
 };
 
 class Callback : public NothingLeftBehind {};
@@ -385,6 +407,364 @@ TEST_F(Callback, FileLargerThan4GiBCountsPast32Bits) {
     EXPECT_EQ(digest, test::hexOf(hash.value()));
 }
 
+// ---- reading ahead -----------------------------------------------------------------------
+
+// The most the reader may have read beyond what the engine was handed.
+constexpr std::int64_t kRing = std::int64_t{kReadAheadBlocks} * kReadAheadBlockSize;
+
+// Sizes on either side of the ring's block and of the whole ring, where the bytes stop being
+// lent in place and are copied, and where the ring turns over: every byte is hashed once, in
+// order, in blocks of 32 768.
+TEST_F(Callback, EveryByteOnceAcrossTheRingsBlocks) {
+    constexpr std::int64_t ringBlock = kReadAheadBlockSize;
+    const std::int64_t sizes[] = {ringBlock - 1,          ringBlock,          ringBlock + 1,
+                                  ringBlock + kBlock - 1, kRing - kBlock + 1, kRing,
+                                  kRing + kBlock / 2,     2 * kRing + 1};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::int64_t size = sizes[i];
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        gRecorder = Recorder{};
+        const fs::path path = FDir / "data";
+        const Bytes data = test::randomBytes(static_cast<std::size_t>(size), 200 + i);
+        test::writeFile(path, data);
+
+        const std::string digest = computeRow(path, 3, record);
+
+        const auto calls = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+        ASSERT_EQ(gRecorder.calls.size(), calls);
+        for (std::size_t k = 0; k < calls; ++k) {
+            ASSERT_EQ(gRecorder.calls[k].bytesDone,
+                      std::min<std::int64_t>(static_cast<std::int64_t>(k + 1) * kBlock, size));
+        }
+        EXPECT_EQ(digest, test::memoryDigest(PROV_RSA_FULL, CALG_SHA1, data));
+    }
+}
+
+// Where the open file stands once the reader has stopped moving, its ring full: from then on
+// until the caller takes a block, no read is in flight.
+std::int64_t settledPosition(const fs::path& path) {
+    std::int64_t position = test::filePosition(path);
+    for (int quiet = 0, tries = 0; quiet < 5 && tries < 500; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::int64_t now = test::filePosition(path);
+        quiet = now == position ? quiet + 1 : 0;
+        position = now;
+    }
+    return position;
+}
+
+// While the computation runs, one reader beside the caller, at the caller's priority, and never
+// more than the ring ahead of it; a stop or a failure in the callback ends it before the engine
+// returns, with hardly a byte read after it.
+TEST_F(Callback, TheReaderStaysWithinTheRingAndEndsWithTheComputation) {
+    const fs::path path = FDir / "data";
+    const Bytes data = test::randomBytes(64 << 20, 31);
+    test::writeFile(path, data);
+    struct Case {
+        const char* what;
+        std::size_t stopAt; // 1-based call that stops, by returning false or by throwing
+        bool throws;
+    };
+    const Case cases[] = {
+        {"stop at the first call", 1, false},
+        {"stop after a few blocks of the ring", 40, false},
+        {"stop after several rings", 700, false},
+        {"failure in the callback", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gRecorder = Recorder{};
+        std::size_t readersSeen = 0;
+        std::int64_t furthestAhead = 0;
+        gRecorder.hook = [&](const Call& call) {
+            const std::vector<pid_t> readers = test::readerThreads();
+            readersSeen = std::max(readersSeen, readers.size());
+            for (pid_t reader : readers) {
+                EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(reader)),
+                          getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())))
+                    << "the reader runs at another priority than the caller";
+            }
+            furthestAhead = std::max(furthestAhead, test::filePosition(path) - call.bytesDone);
+            EXPECT_EQ(readPosition(test::descriptorOf(path)), call.bytesDone)
+                << "the caller's place in the file is not what the engine was handed";
+            if (gRecorder.calls.size() == c.stopAt && c.throws) {
+                throw CallbackFault{};
+            }
+            return gRecorder.calls.size() < c.stopAt;
+        };
+        const std::int64_t readBefore = test::bytesReadByProcess();
+        std::string digest = "untouched";
+        std::int32_t result = -1;
+        if (c.throws) {
+            EXPECT_THROW(ComputeFileHash(path, record, digest, {}, PROV_RSA_FULL, CALG_MD5),
+                         CallbackFault);
+        } else {
+            result = ComputeFileHash(path, record, digest, {}, PROV_RSA_FULL, CALG_MD5);
+            EXPECT_EQ(result, ERROR_CANCELLED);
+        }
+        const std::int64_t readDuring = test::bytesReadByProcess() - readBefore;
+
+        ASSERT_EQ(gRecorder.calls.size(), c.stopAt);
+        const std::int64_t handedOut = static_cast<std::int64_t>(c.stopAt) * kBlock;
+        EXPECT_EQ(readersSeen, 1u) << "no reader, or more than one";
+        EXPECT_GE(furthestAhead, 0);
+        EXPECT_LE(furthestAhead, kRing) << "read further ahead than the ring holds";
+        // The process's own reads of /proc files while this ran are well under the slack.
+        EXPECT_LE(readDuring, handedOut + kRing + 65536) << "read on after the stop";
+        EXPECT_TRUE(test::readerThreads().empty()) << "the reader outlived the computation";
+        EXPECT_EQ(liveFileReaders(), 0u);
+        EXPECT_EQ(test::filePosition(path), -1) << "the file is still open";
+        EXPECT_EQ(digest, "untouched");
+    }
+}
+
+// A read that fails part-way through a real file: the maps of a process, which the kernel
+// refuses (ESRCH) once the process is gone. Everything read before the failure reaches the hash
+// and the callback, block by block, and the failure comes at the block after.
+TEST_F(Failures, AReadFailingMidFileComesAfterEveryBlockReadBeforeIt) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Many small mappings make a long text: every other page of one area made inaccessible
+        // keeps the kernel from merging them.
+        close(ready[0]);
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t pages = 20000;
+        auto* const area = static_cast<std::uint8_t*>(
+            mmap(nullptr, pages * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        bool ok = area != MAP_FAILED;
+        for (std::size_t i = 0; ok && i < pages; i += 2) {
+            ok = mprotect(area + i * page, page, PROT_NONE) == 0;
+        }
+        const char answer = ok ? 'y' : 'n';
+        (void)!write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    (void)!read(ready[0], &answer, 1);
+    close(ready[0]);
+    bool reaped = false;
+    struct Reap {
+        pid_t child;
+        bool& reaped;
+        ~Reap() {
+            if (!reaped) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+        }
+    } reap{child, reaped};
+    ASSERT_EQ(answer, 'y') << "the child could not make its mappings";
+    const fs::path maps = "/proc/" + std::to_string(child) + "/smaps";
+
+    std::int64_t readAtTheEnd = -1;
+    gRecorder.hook = [&](const Call& call) {
+        if (gRecorder.calls.size() == 1) {
+            // Once the reader has stopped moving (its ring full), the process goes away; what
+            // was read until then is all there is to hash.
+            readAtTheEnd = settledPosition(maps);
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            reaped = true;
+        }
+        EXPECT_LE(call.bytesDone, readAtTheEnd);
+        return true;
+    };
+    const std::size_t objects = liveCryptObjects();
+    setLastError(0);
+    std::string digest = "untouched";
+    try {
+        ComputeFileHash(maps, record, digest, {}, PROV_RSA_FULL, CALG_MD5);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ReadFile");
+    }
+    EXPECT_EQ(lastError(), static_cast<ErrorCode>(ESRCH)) << errorText(lastError());
+    EXPECT_EQ(digest, "untouched");
+    EXPECT_EQ(liveCryptObjects(), objects);
+    ASSERT_TRUE(reaped);
+    ASSERT_FALSE(gRecorder.calls.empty());
+    // Nothing read was lost or reported twice: whole blocks up to the failure, in order.
+    EXPECT_EQ(gRecorder.calls.back().bytesDone, readAtTheEnd);
+    EXPECT_EQ(gRecorder.calls.size(),
+              static_cast<std::size_t>((readAtTheEnd + kBlock - 1) / kBlock));
+    for (std::size_t k = 0; k + 1 < gRecorder.calls.size(); ++k) {
+        EXPECT_EQ(gRecorder.calls[k].bytesDone, static_cast<std::int64_t>(k + 1) * kBlock);
+    }
+}
+
+// A file that shrinks or is replaced while it is read: the reading ends at an end the file had
+// (no signal, no failure), and what was hashed is what the file held.
+TEST_F(Callback, FileShrinkingOrReplacedWhileReadEndsCleanly) {
+    const fs::path path = FDir / "changing";
+    const std::size_t size = 3 * static_cast<std::size_t>(kRing) + 12345;
+    const Bytes data = test::randomBytes(size, 41);
+    struct Case {
+        const char* what;
+        std::size_t atCall;
+        std::function<void()> change;
+        bool wholeFile; // the original is hashed to its end
+    };
+    const Case cases[] = {
+        {"cut to below what was hashed", 2, [&] { fs::resize_file(path, 100); }, false},
+        {"cut inside the ring", 2,
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(kRing / 2)); }, false},
+        {"cut past the ring", 2,
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(2 * kRing + 7)); }, false},
+        {"cut to nothing late in the file", 3 * static_cast<std::size_t>(kRing / kBlock),
+         [&] { fs::resize_file(path, 0); }, false},
+        {"replaced by a rename", 2,
+         [&] {
+             test::writeFile(FDir / "new", test::randomBytes(5000, 42));
+             fs::rename(FDir / "new", path);
+         },
+         true},
+        {"removed", 2, [&] { fs::remove(path); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gRecorder = Recorder{};
+        test::writeFile(path, data);
+        gRecorder.hook = [&](const Call&) {
+            if (gRecorder.calls.size() == c.atCall) {
+                // The change meets the reader at rest. A cut during a read may hand that read
+                // zeros for bytes the file held: the kernel clears the rest of a large page
+                // that the new end falls in, and that page can reach far past the end.
+                (void)settledPosition(path);
+                c.change();
+            }
+            return true;
+        };
+        const std::string digest = computeRow(path, 3, record);
+        ASSERT_GE(gRecorder.calls.size(), c.atCall);
+        const std::int64_t hashed = gRecorder.calls.back().bytesDone;
+        std::int64_t previous = 0;
+        for (const Call& call : gRecorder.calls) {
+            EXPECT_EQ(call.fileSize, static_cast<std::int64_t>(size));
+            EXPECT_GT(call.bytesDone, previous);
+            previous = call.bytesDone;
+        }
+        if (c.wholeFile) {
+            EXPECT_EQ(hashed, static_cast<std::int64_t>(size));
+        }
+        EXPECT_LE(hashed, static_cast<std::int64_t>(size));
+        const Bytes prefix(data.begin(), data.begin() + hashed);
+        EXPECT_EQ(digest, test::memoryDigest(PROV_RSA_FULL, CALG_SHA1, prefix));
+    }
+}
+
+// The ring is all the reading holds: the peak is the same for a file that fills the ring twice
+// and for one of a gibibyte (sparse, so its holes cost no disk).
+TEST(ReadAheadMemory, PeakDoesNotGrowWithTheFile) {
+    TempDir dir;
+    test::writeFile(dir / "small", test::randomBytes(2 * static_cast<std::size_t>(kRing) + 5, 51));
+    {
+        const int fd = open((dir / "huge").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, std::int64_t{1} << 30), 0);
+        close(fd);
+    }
+    // Writing 5 resets the peak to the present size.
+    const auto peakOf = [](const fs::path& path) -> std::int64_t {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5" << std::flush;
+        if (!reset) {
+            return -1;
+        }
+        const std::int64_t before = test::procField("/proc/self/status", "VmHWM");
+        computeRow(path, 3, nullptr);
+        return test::procField("/proc/self/status", "VmHWM") - before;
+    };
+    (void)peakOf(dir / "small"); // the libraries' one-time allocations
+    const std::int64_t small = peakOf(dir / "small");
+    if (small < 0) {
+        GTEST_SKIP() << "the peak cannot be reset here";
+    }
+    const std::int64_t huge = peakOf(dir / "huge");
+    EXPECT_LE(huge, small + 1024) << "KiB: the peak grew with the file";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow of the ring comes on top.
+    EXPECT_LE(huge, kRing / 1024 + 4096) << "KiB: more than the ring and the block";
+#endif
+}
+
+// A process that may start no thread at all (its user's process limit at 0; root is exempt from
+// it, so the child takes another user first) still hashes the file, on the caller's thread,
+// block by block as always.
+TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
+    TempDir dir;
+    const fs::path path = dir / "data";
+    const Bytes data = test::randomBytes(2 * static_cast<std::size_t>(kRing) + 777, 61);
+    test::writeFile(path, data);
+    const std::string expected = test::memoryDigest(PROV_RSA_FULL, CALG_SHA1, data);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Codes: 0 as expected, 2 threads could not be forbidden, 10+ something else happened.
+        if (geteuid() == 0) {
+            fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+            fs::permissions(path, fs::perms::all, fs::perm_options::add);
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(2);
+            }
+        }
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) {
+            _exit(2);
+        }
+        try {
+            std::thread([] {}).join();
+            _exit(2);
+        } catch (const std::system_error&) {
+        }
+        gRecorder = Recorder{};
+        bool readerSeen = false;
+        gRecorder.hook = [&](const Call&) {
+            readerSeen = readerSeen || liveFileReaders() != 0 || !test::readerThreads().empty();
+            return true;
+        };
+        int code = 0;
+        try {
+            const THashAlgorithm& a = HashAlgorithms[3];
+            std::string digest = "untouched";
+            if (ComputeFileHash(path, record, digest, a.ProviderName, a.ProviderType, a.AlgId) !=
+                0) {
+                code = 10;
+            } else if (digest != expected) {
+                code = 11;
+            }
+        } catch (...) {
+            code = 12;
+        }
+        const auto calls = static_cast<std::size_t>((data.size() + kBlock - 1) / kBlock);
+        if (code == 0 && gRecorder.calls.size() != calls) {
+            code = 13;
+        }
+        for (std::size_t k = 0; code == 0 && k < gRecorder.calls.size(); ++k) {
+            if (gRecorder.calls[k].bytesDone !=
+                std::min<std::int64_t>(static_cast<std::int64_t>(k + 1) * kBlock,
+                                       static_cast<std::int64_t>(data.size()))) {
+                code = 14;
+            }
+        }
+        if (code == 0 && readerSeen) {
+            code = 15;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "threads cannot be forbidden here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 stopped or failed, 11 wrong digest, 12 raised, 13 "
+                                         "wrong number of calls, 14 wrong counts, 15 a reader ran";
+}
 // ---- BytesToHex --------------------------------------------------------------------------
 
 TEST(BytesToHexText, UppercaseHighHalfFirst) {
@@ -559,7 +939,7 @@ TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {
 // A real allocation failure: a child process whose address space is capped and then filled,
 // so that the block of 32 768 bytes cannot be had.
 TEST(OutOfMemory, TheBlockAllocationFailsCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
 #else
     TempDir dir;

@@ -40,8 +40,9 @@ struct SeenBox : testsupport::SeenModal {
     qint64 engineOffset = -1; // where the engine's reading stood when the box came up
 };
 
-// The offset of the engine's open file description for `path`, read from the process's own
-// descriptor table; -1 when the file is not open.
+// Where the engine's reading of `path` stands: its descriptor is found in the process's own
+// table, and the bytes handed out on it are asked of the platform, since the file's reader runs
+// ahead of the engine; -1 when the file is not open.
 qint64 engineOffset(const QString& path) {
     const QByteArray target = QFile::encodeName(path);
     const QDir fds(QStringLiteral("/proc/self/fd"));
@@ -49,14 +50,11 @@ qint64 engineOffset(const QString& path) {
         if (QFile::symLinkTarget(fds.filePath(name)).toUtf8() != target) {
             continue;
         }
-        QFile info(QStringLiteral("/proc/self/fdinfo/") + name);
-        if (!info.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        for (const QByteArray& line : info.readAll().split('\n')) {
-            if (line.startsWith("pos:")) {
-                return line.mid(4).trimmed().toLongLong();
-            }
+        bool isNumber = false;
+        const int fd = name.toInt(&isNumber);
+        const qint64 position = isNumber ? platform::readPosition(fd) : -1;
+        if (position >= 0) {
+            return position;
         }
     }
     return -1;

@@ -1,8 +1,11 @@
-// The input file: opened read-only and shared with readers only, read front to back.
+// The input file: opened read-only and shared with readers only, read front to back, ahead of
+// the caller on a thread of its own.
+#include "platform/system/ReadAhead.h"
 #include "platform/system/system.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +25,33 @@ bool takeSharedReadLock(int fd) noexcept {
         return true;
     }
     return errno != EAGAIN && errno != EACCES;
+}
+
+// The open files that have a reader, found by their descriptor. Linked through the readers
+// themselves, so that keeping one here can never fail; there are seldom more than one or two.
+std::mutex gReadersLock;
+detail::ReadAhead* gReaders = nullptr;
+
+detail::ReadAhead* readerOf(int fd) noexcept {
+    const std::lock_guard lock(gReadersLock);
+    for (detail::ReadAhead* reader = gReaders; reader != nullptr; reader = reader->next) {
+        if (reader->fd() == fd) {
+            return reader;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<detail::ReadAhead> takeReaderOf(int fd) noexcept {
+    const std::lock_guard lock(gReadersLock);
+    for (detail::ReadAhead** link = &gReaders; *link != nullptr; link = &(*link)->next) {
+        if ((*link)->fd() == fd) {
+            detail::ReadAhead* const reader = *link;
+            *link = reader->next;
+            return std::unique_ptr<detail::ReadAhead>(reader);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -60,6 +90,12 @@ FileHandle openFile(const std::filesystem::path& name) noexcept {
     }
     // Only a hint: a filesystem that ignores it reads as fast as before.
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Without a reader (no thread to be had) the file is read on the caller's thread.
+    if (std::unique_ptr<detail::ReadAhead> reader = detail::ReadAhead::start(fd)) {
+        const std::lock_guard lock(gReadersLock);
+        reader->next = gReaders;
+        gReaders = reader.release();
+    }
     return fd;
 }
 
@@ -71,7 +107,14 @@ std::int64_t fileSize(FileHandle file) noexcept {
     return static_cast<std::int64_t>(status.st_size);
 }
 
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data) noexcept {
+    if (detail::ReadAhead* const reader = readerOf(file)) {
+        return reader->read(buffer, size, done, data);
+    }
+    if (data != nullptr) {
+        *data = static_cast<const std::uint8_t*>(buffer);
+    }
     for (;;) {
         const ssize_t count = ::read(file, buffer, size);
         if (count >= 0) {
@@ -85,9 +128,23 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     }
 }
 
-// The lock goes with the descriptor; close's own result is of no use to anyone.
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
+    return readFile(file, buffer, size, done, nullptr);
+}
+
+std::int64_t readPosition(FileHandle file) noexcept {
+    if (detail::ReadAhead* const reader = readerOf(file)) {
+        return reader->position();
+    }
+    return static_cast<std::int64_t>(::lseek(file, 0, SEEK_CUR));
+}
+
+// The reader ends before the descriptor does, so that it never reads a number the system has
+// given to another file. The lock goes with the descriptor; close's own result is of no use to
+// anyone.
 void closeFile(FileHandle file) noexcept {
     if (file != kInvalidFileHandle) {
+        takeReaderOf(file).reset();
         (void)::close(file);
     }
 }

@@ -3,6 +3,7 @@
 // and the default allocation heap. Plain C++ over POSIX; nothing here knows Qt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory_resource>
@@ -39,15 +40,37 @@ std::string errorText(ErrorCode code);
 // "Shared with readers only" is an advisory read lock held until the file is closed: a process
 // holding a write lock on the file makes the open fail with kErrorFileLocked, and while we hold
 // it, a writer asking for a lock is refused. Writers that take no lock cannot be kept out.
+//
+// While the file is open, a reader thread of its own reads ahead of the caller into a fixed ring
+// of blocks, so that the copy out of the page cache overlaps the caller's work. The handle stays
+// the descriptor number, which names the open file and its reader. When no thread can be
+// started, the file is read on the caller's thread instead, as fast as a plain read.
 using FileHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
 FileHandle openFile(const std::filesystem::path& name) noexcept;
 // Size in bytes, taken from the open file; 0 if the query fails.
 std::int64_t fileSize(FileHandle file) noexcept;
-// Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file. Retries on
-// interruption. On failure returns false and sets the last error.
+// Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file as it is at
+// the time of the call (a file that grew after the reader met its end is read on). Retries on
+// interruption. On failure returns false and sets the calling thread's last error, after every
+// byte before the failing block was handed out.
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
+// The same, except that the bytes may be left where the reader put them: `*data` gets their
+// place, `buffer` or the reader's ring, where they stay until the next read or the close.
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data) noexcept;
+// Where the caller stands in the file: the bytes readFile has handed out so far, however far
+// the reader has read ahead. -1 when the file is not open. Asked on the thread that reads it.
+std::int64_t readPosition(FileHandle file) noexcept;
+// Stops the reader and waits for it to end before the descriptor is closed.
 void closeFile(FileHandle file) noexcept;
+
+// The ring: the reader is never more than this many bytes ahead of what readFile handed out.
+inline constexpr std::uint32_t kReadAheadBlocks = 4;
+inline constexpr std::uint32_t kReadAheadBlockSize = 1u << 20;
+// Reader threads started and not yet joined, across all files; a way to show that nothing was
+// left running.
+std::size_t liveFileReaders() noexcept;
 
 // Raises the calling thread two steps above the process's normal priority, once and for good;
 // best effort, the outcome is not reported.

@@ -1,0 +1,210 @@
+// Reading ahead on a thread of the file's own. The reader fills the ring one read() per block
+// and halts at the first end or failure it meets; the caller empties it. Every block passes from
+// one side to the other under the lock, so neither touches a block the other is using.
+#include "platform/system/ReadAhead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <new>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<std::size_t> gLiveReaders{0};
+
+// A plain read() that only gives up on a real failure; errno tells which.
+ssize_t readRetrying(int fd, void* buffer, std::size_t size) noexcept {
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+    }
+}
+
+} // namespace
+
+std::size_t liveFileReaders() noexcept {
+    return gLiveReaders.load();
+}
+
+namespace detail {
+
+std::unique_ptr<ReadAhead> ReadAhead::start(int fd) noexcept {
+    std::unique_ptr<ReadAhead> reader(new (std::nothrow) ReadAhead(fd));
+    if (reader == nullptr) {
+        return nullptr;
+    }
+    for (Block& block : reader->FBlocks) {
+        // Left uninitialised: the reads fill it, and touching it first would cost a pass.
+        block.data.reset(new (std::nothrow) std::uint8_t[kReadAheadBlockSize]);
+        if (block.data == nullptr) {
+            return nullptr;
+        }
+    }
+    // Signals meant for the process stay with the program's own threads: the reader is started
+    // with all of them blocked. It inherits the caller's nice value, raised or not.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        reader->FThread = std::thread(&ReadAhead::run, reader.get());
+    } catch (...) {
+        // EAGAIN when the process may have no more threads, or no memory for one.
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!reader->FThread.joinable()) {
+        return nullptr;
+    }
+    ++gLiveReaders;
+    return reader;
+}
+
+ReadAhead::~ReadAhead() {
+    if (FThread.joinable()) {
+        {
+            const std::lock_guard lock(FLock);
+            FStop = true;
+        }
+        FFreedOne.notify_one();
+        FThread.join();
+        --gLiveReaders;
+    }
+}
+
+void ReadAhead::run() noexcept {
+    (void)pthread_setname_np(pthread_self(), "orvalis-reader");
+    std::unique_lock lock(FLock);
+    for (;;) {
+        FFreedOne.wait(lock, [this] { return FStop || (!FHalted && FFilled < kReadAheadBlocks); });
+        if (FStop) {
+            return;
+        }
+        // The caller never touches a block that is not filled yet.
+        Block& block = FBlocks[FTail];
+        lock.unlock();
+        const ssize_t count = readRetrying(FFd, block.data.get(), kReadAheadBlockSize);
+        const int error = errno;
+        lock.lock();
+        block.length = count > 0 ? static_cast<std::uint32_t>(count) : 0;
+        block.error = count < 0 ? static_cast<ErrorCode>(error) : 0;
+        FTail = (FTail + 1) % kReadAheadBlocks;
+        ++FFilled;
+        // Nothing is read past an end or a failure until the caller has seen it.
+        FHalted = count <= 0;
+        FFilledOne.notify_one();
+    }
+}
+
+ReadAhead::Block* ReadAhead::front() noexcept {
+    if (!FHolding) {
+        std::unique_lock lock(FLock);
+        FFilledOne.wait(lock, [this] { return FFilled > 0 || FHalted; });
+        if (FFilled == 0) {
+            return nullptr;
+        }
+        FHolding = true;
+        FOffset = 0;
+    }
+    return &FBlocks[FHead];
+}
+
+void ReadAhead::release() noexcept {
+    {
+        const std::lock_guard lock(FLock);
+        FHead = (FHead + 1) % kReadAheadBlocks;
+        --FFilled;
+    }
+    FHolding = false;
+    FFreedOne.notify_one();
+}
+
+// With the reader halted and the ring empty, the descriptor is the caller's alone: the end is
+// confirmed, or the file read on, by the caller's own read as the file stands at this call.
+ssize_t ReadAhead::readHere(void* buffer, std::uint32_t size) noexcept {
+    const ssize_t count = readRetrying(FFd, buffer, size);
+    if (count > 0) {
+        // The file grew, or the failure has passed: the reader goes on from here.
+        {
+            const std::lock_guard lock(FLock);
+            FHalted = false;
+        }
+        FFreedOne.notify_one();
+    }
+    return count;
+}
+
+bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
+                     const std::uint8_t** data) noexcept {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    if (FLent) {
+        FLent = false;
+        release();
+    }
+    if (data != nullptr) {
+        // Lent in place when the whole size lies in the front block, which a regular file's full
+        // reads always give; the hash then reads the ring itself, without a copy in between.
+        Block* const block = front();
+        if (size > 0 && block != nullptr && block->length - FOffset >= size) {
+            *data = block->data.get() + FOffset;
+            FOffset += size;
+            FLent = FOffset == block->length;
+            *done = size;
+            FPosition += size;
+            return true;
+        }
+        *data = out;
+    }
+    std::uint32_t copied = 0;
+    // As a read() of a regular file does: the whole size unless the end or a failure comes first.
+    while (copied < size) {
+        Block* const block = front();
+        if (block != nullptr && block->length > 0) {
+            const std::uint32_t count = std::min(size - copied, block->length - FOffset);
+            std::memcpy(out + copied, block->data.get() + FOffset, count);
+            copied += count;
+            FOffset += count;
+            if (FOffset == block->length) {
+                release();
+            }
+            continue;
+        }
+        if (block != nullptr && block->error != 0) {
+            if (copied > 0) {
+                break; // the failure is the next call's, at the block where it happened
+            }
+            const ErrorCode error = block->error;
+            release();
+            // The reader's errno, carried over to the thread that asked.
+            setLastError(error);
+            return false;
+        }
+        if (block != nullptr) {
+            release(); // the end the reader met, which may have moved since
+        }
+        const ssize_t count = readHere(out + copied, size - copied);
+        if (count < 0) {
+            if (copied > 0) {
+                break; // the next call reads again and reports it
+            }
+            setLastError(static_cast<ErrorCode>(errno));
+            return false;
+        }
+        copied += static_cast<std::uint32_t>(count);
+        break;
+    }
+    *done = copied;
+    FPosition += copied;
+    return true;
+}
+
+} // namespace detail
+
+} // namespace platform

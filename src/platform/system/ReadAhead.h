@@ -1,0 +1,74 @@
+// The reader of one open file: a thread of the file's own that reads ahead of the caller into a
+// fixed ring of blocks, and the caller's side that hands the bytes out in the sizes it asks for.
+#pragma once
+
+#include "platform/system/system.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+
+namespace platform::detail {
+
+class ReadAhead {
+public:
+    // Null when the ring cannot be allocated or no thread can be started; the caller then reads
+    // the descriptor itself. The descriptor stays the caller's to close, after this is gone.
+    static std::unique_ptr<ReadAhead> start(int fd) noexcept;
+    // Stops the reader and joins it; at most the read in flight finishes first.
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    int fd() const noexcept { return FFd; }
+    // The bytes read() has handed out; the reader's own position in the file runs ahead of it.
+    std::int64_t position() const noexcept { return FPosition; }
+    // readFile's contract; only one thread may read at a time. With `data`, the bytes may be
+    // lent where they lie in the ring instead of copied into `buffer`.
+    bool read(void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data) noexcept;
+
+    // The open files that have a reader, linked through here and guarded by the caller.
+    ReadAhead* next = nullptr;
+
+private:
+    explicit ReadAhead(int fd) noexcept : FFd(fd) {}
+    void run() noexcept;
+    // The oldest filled block, or null when the reader stands still at an end or a failure that
+    // was already handed out.
+    struct Block;
+    Block* front() noexcept;
+    void release() noexcept;
+    ssize_t readHere(void* buffer, std::uint32_t size) noexcept;
+
+    struct Block {
+        std::unique_ptr<std::uint8_t[]> data;
+        std::uint32_t length = 0; // 0: the end, or the failure in `error`
+        ErrorCode error = 0;
+    };
+
+    const int FFd;
+    Block FBlocks[kReadAheadBlocks];
+    std::thread FThread;
+
+    std::mutex FLock;
+    std::condition_variable FFilledOne; // the caller waits for a block
+    std::condition_variable FFreedOne;  // the reader waits for room, or to go on after an end
+    std::uint32_t FHead = 0;            // the caller's block
+    std::uint32_t FTail = 0;            // the reader's next block
+    std::uint32_t FFilled = 0;
+    bool FHalted = false; // the reader met an end or a failure and waits to be told to go on
+    bool FStop = false;
+
+    // The caller's own: where it is in the front block, which it holds until it is used up, or
+    // until the next call when its last bytes were lent.
+    bool FHolding = false;
+    bool FLent = false;
+    std::uint32_t FOffset = 0;
+    std::int64_t FPosition = 0;
+};
+
+} // namespace platform::detail
