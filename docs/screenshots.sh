@@ -41,23 +41,8 @@ sleep 1
 import -window root -crop "$(framed "$main")" +repage "$out/window.png"
 
 # SHA512 is four items on from MD5, the one selected at start; the file is typed into the dialog.
-xdotool windowactivate --sync "$main" key --clearmodifiers Down Down Down Down Return
-dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
-xdotool windowactivate --sync "$dialog"
-xdotool type --delay 2 "$work/abc.txt"
-xdotool key --clearmodifiers Return
-box=
-for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        # A window of the main window's other than the file dialog, which may still be closing.
-        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
-        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
-        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
-        [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
-    done
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no digest box appeared"
+choose_file "$main" "$work/abc.txt" Down Down Down Down Return
+box=$(wait_box "$main") || fail "no digest box appeared"
 sleep 1
 # The box and the window behind it, with a margin of the desktop around both.
 read -r bw bh bx by < <(framed "$box" | tr 'x+' '  ')

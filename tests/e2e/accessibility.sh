@@ -58,11 +58,7 @@ echo "read: the focus on Compute after Tab"
 
 head -c 100000 /dev/urandom >"$work/input"
 md5=$(openssl dgst -md5 -r "$work/input" | cut -d' ' -f1 | tr a-f A-F)
-xdotool windowactivate --sync "$main" key --clearmodifiers Return
-dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
-xdotool windowactivate --sync "$dialog"
-xdotool type --delay 2 "$work/input"
-xdotool key --clearmodifiers Return
+choose_file "$main" "$work/input" Return
 expect_line "label '$md5'" "the digest box's text"
 expect_line "progress bar '' value=100" "the full progress bar"
 echo "read: the box's text $md5 and the bar at 100"

@@ -34,40 +34,15 @@ program_windows() {
         xprop -id "$id" WM_NAME 2>/dev/null || true
     done
 }
-clipboard_text() {
-    local text
-    text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && printf '%s' "$text"
-}
-# Ctrl+C in the box, then what the clipboard holds. The clipboard is emptied first and read
-# until the program has filled it, however slowly a busy machine answers.
+# Ctrl+C in the box, then what the clipboard holds.
 copy_box_text() {  # WINDOW
-    printf '' | xclip -i -selection clipboard >/dev/null 2>&1
-    xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
-    retry 10 clipboard_text || true
-}
-choose_file() {  # PATH: Enter on the main window, the path typed into the dialog
-    xdotool windowactivate --sync "$main" key --clearmodifiers Return
-    local dialog
-    dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
-    xdotool windowactivate --sync "$dialog"
-    xdotool type --delay 2 "$1"
-    xdotool key --clearmodifiers Return
+    copied_by xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
 }
 # Answers the box in front with Enter and waits until only the main window is left, active.
 dismiss_box() {
     xdotool key --clearmodifiers Return
     retry 10 only_window_left "$main" || fail "the box stayed open: $(program_windows)"
     retry 10 is_active "$main" || fail "the main window did not get the focus back"
-}
-# Whether the program has FILE open and has read into it.
-reading() {  # FILE
-    local fd
-    for fd in /proc/"$program_pid"/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] || continue
-        grep -Eq '^pos:[[:space:]]*[1-9]' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null &&
-            return 0
-    done
-    return 1
 }
 
 start_x_session
@@ -81,7 +56,7 @@ start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 retry 10 is_active "$main" || fail "the window never got the keyboard focus"
 
-choose_file "$work/some file.bin"
+choose_file "$main" "$work/some file.bin" Return
 box=$(retry 30 blank_box) || fail "no box with a blank title; windows: $(program_windows)"
 copied=$(copy_box_text "$box")
 [ "$copied" = "$md5" ] || fail "the digest box says '$copied', openssl and nettle-hash '$md5'"
@@ -91,7 +66,7 @@ dismiss_box
 # MD2 is the first item; over a large file it runs long enough to be cancelled. The focus is
 # back on the selected item, MD5, and the arrows select as they move: two steps back.
 xdotool windowactivate --sync "$main" key --clearmodifiers Left Left
-choose_file "$work/large.bin"
+choose_file "$main" "$work/large.bin" Return
 retry 20 reading "$work/large.bin" || fail "the computation did not start reading the file"
 close_window "$main"
 question=$(wait_window '^Question$') || fail "closing during the computation put no question"

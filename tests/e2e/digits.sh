@@ -26,24 +26,8 @@ start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 sleep 0.5
 # SHA512 is four items on from MD5, the one selected at start.
-xdotool windowactivate --sync "$main" key --clearmodifiers Down Down Down Down Return
-dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
-xdotool windowactivate --sync "$dialog"
-xdotool type --delay 2 "$work/some file.bin"
-xdotool key --clearmodifiers Return
-
-box=
-for _ in $(seq 200); do
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        # A window of the main window's other than the file dialog, which may still be closing.
-        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
-        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
-        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
-        [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
-    done
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no digest box appeared"
+choose_file "$main" "$work/some file.bin" Down Down Down Down Return
+box=$(wait_box "$main") || fail "no digest box appeared"
 sleep 0.5  # the box's first paint
 
 # The whole box, frame included, on the screen.
@@ -82,14 +66,7 @@ read -r digits rows < <(awk -v top="$button_top" '$2 + $4 < top' <<<"$marks" | s
 }
 echo "all 128 digits on screen, in $rows lines"
 
-printf '' | xclip -i -selection clipboard >/dev/null 2>&1
-xdotool windowactivate --sync "$box" key --clearmodifiers ctrl+c
-copied=
-for _ in $(seq 100); do
-    copied=$(xclip -o -selection clipboard 2>/dev/null) || true
-    [ -n "$copied" ] && break
-    sleep 0.1
-done
+copied=$(copied_by xdotool windowactivate --sync "$box" key --clearmodifiers ctrl+c)
 [ "$copied" = "$sha512" ] || fail "Ctrl+C copied '$copied', openssl says '$sha512'"
 echo "Ctrl+C copies the digest openssl computes"
 

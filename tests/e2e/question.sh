@@ -7,16 +7,6 @@ source "$(dirname "$0")/xsession.sh"
 start_x_session
 truncate -s 2G "$work/large.bin"
 
-# Whether the program has FILE open and has read into it.
-reading() {  # FILE
-    local fd
-    for fd in /proc/"$program_pid"/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] || continue
-        grep -Eq '^pos:[[:space:]]*[1-9]' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null &&
-            return 0
-    done
-    return 1
-}
 # Whether the question is still on screen after WHAT was done to it.
 still_asking() {  # WHAT
     sleep 1
@@ -29,13 +19,8 @@ start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 sleep 0.5
 # MD2, the slowest, two items up from MD5, over a file it needs long for.
-xdotool windowactivate --sync "$main" key --clearmodifiers Up Up Return
-dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
-xdotool windowactivate --sync "$dialog"
-xdotool type --delay 2 "$work/large.bin"
-xdotool key --clearmodifiers Return
-for _ in $(seq 100); do reading "$work/large.bin" && break; sleep 0.1; done
-reading "$work/large.bin" || fail "the computation did not start reading the file"
+choose_file "$main" "$work/large.bin" Up Up Return
+retry 20 reading "$work/large.bin" || fail "the computation did not start reading the file"
 
 close_window "$main"
 question=$(wait_window '^Question$') || fail "closing during the computation put no question"

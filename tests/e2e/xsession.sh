@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sourced by the end-to-end tests: a private X server with a window manager, the program
-# started on it, and ways to find its windows. Sets DISPLAY, work, program_pid; cleans up on exit.
+# started on it, and ways to find and drive its windows. Sets DISPLAY, work, program_pid;
+# cleans up on exit.
 set -euo pipefail
 work=$(mktemp -d)
 pids=()
@@ -66,6 +67,61 @@ visible_window() {  # NAME-REGEX
 # Prints the id of a visible window whose name matches the pattern, waiting up to 20 s.
 wait_window() {  # NAME-REGEX
     retry 20 visible_window "$1"
+}
+
+# Presses KEYS on the main window, the last of them the Enter that opens the file dialog, then
+# types PATH into the dialog and presses Enter there.
+choose_file() {  # MAIN PATH KEY...
+    xdotool windowactivate --sync "$1" key --clearmodifiers "${@:3}"
+    local dialog
+    dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
+    xdotool windowactivate --sync "$dialog"
+    xdotool type --delay 2 "$2"
+    xdotool key --clearmodifiers Return
+}
+
+# Prints the id of a visible window that MAIN owns, if there is one: the file dialog belongs to
+# the main window too and may still be closing after its Enter, so it is never taken.
+visible_box() {  # MAIN
+    local id props owner
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        # One request, so that a window that goes meanwhile is skipped, not half read.
+        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
+        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
+        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+        [ -n "$owner" ] && [ "$((owner))" = "$1" ] && echo "$id" && return 0
+    done
+    return 1
+}
+
+# Prints the id of the box MAIN shows (see visible_box), waiting up to 30 s.
+wait_box() {  # MAIN
+    retry 30 visible_box "$1"
+}
+
+# Prints the clipboard's text; false while the clipboard is empty.
+clipboard_text() {
+    local text
+    text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && printf '%s' "$text"
+}
+
+# Empties the clipboard, runs CMD (the keys that copy), and prints what the clipboard then
+# holds, read until the program has filled it however slowly a busy machine answers (20 s).
+copied_by() {  # CMD [ARG...]
+    printf '' | xclip -i -selection clipboard >/dev/null 2>&1
+    "$@" || fail "could not run $*"
+    retry 20 clipboard_text || true
+}
+
+# Whether the program has FILE open and has read into it.
+reading() {  # FILE
+    local fd
+    for fd in /proc/"$program_pid"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] || continue
+        grep -Eq '^pos:[[:space:]]*[1-9]' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null &&
+            return 0
+    done
+    return 1
 }
 
 # Whether WINDOW is the one with the keyboard focus.

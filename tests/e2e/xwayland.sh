@@ -43,32 +43,15 @@ sleep 0.5
 host xdotool type --delay 20 "$work/some file.bin"
 sleep 0.5
 host xdotool key --clearmodifiers Return
-box=
-for _ in $(seq 200); do
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME _NET_WM_NAME 2>/dev/null) || continue
-        owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
-        # The file dialog belongs to the main window too, and may still be closing.
-        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
-        [ -n "$owner" ] && [ "$((owner))" = "$main" ] && box=$id && break 2
-    done
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no box of the main window appeared"
+box=$(wait_box "$main") || fail "no box of the main window appeared"
+props=$(xprop -id "$box" WM_NAME _NET_WM_NAME) || fail "the box $box went before its title was read"
 grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props" &&
     grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" ||
     fail "the box has a title: $props"
 wait_weston_view '' >/dev/null || fail "Weston shows the box with a title: $(weston-debug scene-graph | grep 'top-level')"
 echo "digest box $box: no title on X11, none in Weston's frame"
 
-printf '' | xclip -i -selection clipboard >/dev/null 2>&1
-host xdotool key --clearmodifiers ctrl+c
-copied=
-for _ in $(seq 100); do
-    copied=$(xclip -o -selection clipboard 2>/dev/null) || true
-    [ -n "$copied" ] && break
-    sleep 0.1
-done
+copied=$(copied_by host xdotool key --clearmodifiers ctrl+c)
 [ "$copied" = "$md5" ] || fail "the box says '$copied', openssl '$md5'"
 echo "the box holds $copied, as openssl says"
 kill -0 "$program_pid" || fail "the program ended: $(cat "$work/program.log")"
