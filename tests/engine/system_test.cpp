@@ -144,6 +144,37 @@ TEST(File, ReadsFrontToBackUntilZero) {
     EXPECT_EQ(test::openDescriptors(), before);
 }
 
+// The bytes are lent where the reader put them, and each of its blocks starts on a page: the
+// kernel's copy into a destination a few bytes off a page runs several times slower.
+TEST(File, LentBytesAreTheFilesAndEachRingBlockStartsOnAPage) {
+    TempDir dir;
+    const Bytes data = test::randomBytes(2 * kReadAheadBlockSize + 40000, 2);
+    test::writeFile(dir / "data", data);
+    const FileHandle file = openFile(dir / "data");
+    ASSERT_NE(file, kInvalidFileHandle);
+    Bytes read;
+    std::uint8_t buffer[32768];
+    std::size_t blockStarts = 0;
+    for (;;) {
+        std::uint32_t done = 0;
+        const std::uint8_t* bytes = nullptr;
+        ASSERT_TRUE(readFile(file, buffer, sizeof buffer, &done, &bytes));
+        if (done == 0) {
+            break;
+        }
+        if (read.size() % kReadAheadBlockSize == 0) {
+            ++blockStarts;
+            EXPECT_NE(bytes, buffer) << "not lent at " << read.size();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % kReadAheadBlockAlignment, 0u)
+                << "block at " << read.size();
+        }
+        read.insert(read.end(), bytes, bytes + done);
+    }
+    closeFile(file);
+    EXPECT_EQ(blockStarts, 3u);
+    EXPECT_EQ(read, data);
+}
+
 // Every item the open must refuse, with the code it must leave; none may block.
 TEST(File, RefusesWhatCannotBeReadToItsEnd) {
     TempDir dir;

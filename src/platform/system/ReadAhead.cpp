@@ -43,7 +43,8 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) noexcept {
     }
     for (Block& block : reader->FBlocks) {
         // Left uninitialised: the reads fill it, and touching it first would cost a pass.
-        block.data.reset(new (std::nothrow) std::uint8_t[kReadAheadBlockSize]);
+        block.data.reset(static_cast<std::uint8_t*>(::operator new[](
+            kReadAheadBlockSize, std::align_val_t{kReadAheadBlockAlignment}, std::nothrow)));
         if (block.data == nullptr) {
             return nullptr;
         }

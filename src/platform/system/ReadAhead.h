@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/types.h>
 #include <thread>
 
@@ -44,8 +45,13 @@ private:
     void release() noexcept;
     ssize_t readHere(void* buffer, std::uint32_t size) noexcept;
 
+    struct AlignedFree {
+        void operator()(std::uint8_t* data) const noexcept {
+            ::operator delete[](data, std::align_val_t{kReadAheadBlockAlignment});
+        }
+    };
     struct Block {
-        std::unique_ptr<std::uint8_t[]> data;
+        std::unique_ptr<std::uint8_t[], AlignedFree> data;
         std::uint32_t length = 0; // 0: the end, or the failure in `error`
         ErrorCode error = 0;
     };

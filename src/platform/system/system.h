@@ -68,6 +68,9 @@ void closeFile(FileHandle file) noexcept;
 // The ring: the reader is never more than this many bytes ahead of what readFile handed out.
 inline constexpr std::uint32_t kReadAheadBlocks = 4;
 inline constexpr std::uint32_t kReadAheadBlockSize = 1u << 20;
+// Where each block starts. The kernel copies out of the page cache several times faster into a
+// page-aligned destination than into one a few bytes off, which is where the allocator puts it.
+inline constexpr std::size_t kReadAheadBlockAlignment = 4096;
 // Reader threads started and not yet joined, across all files; a way to show that nothing was
 // left running.
 std::size_t liveFileReaders() noexcept;
