@@ -71,5 +71,4 @@ retry 10 grep -Eq "^name-changed '[0-9]+ ms'$" "$work/events" ||
     fail "no announcement of the elapsed time; the reader heard: $(cat "$work/events")"
 echo "read and announced: $(panels | sed -n 2p)"
 
-close_window "$main"
-expect_exit_0
+close_and_expect_exit_0 "$main"

@@ -79,6 +79,5 @@ echo "Yes: '$copied', the window stays open"
 dismiss_box
 
 # Idle again: the close goes through at once.
-close_window "$main"
-expect_exit_0
+close_and_expect_exit_0 "$main"
 echo "closed, exit code 0"

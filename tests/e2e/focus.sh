@@ -76,6 +76,5 @@ for palette in light dark; do
             "$work/start.png" "$work/now.png" 321x130+0+0) pixels"
     echo "$palette: Shift+Tab gave back the start, pixel for pixel"
 
-    close_window "$window"
-    expect_exit_0
+    close_and_expect_exit_0 "$window"
 done

@@ -42,6 +42,5 @@ actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 ! grep -q RESIZE <<<"$actions" || fail "the window can be resized: $actions"
 grep -q MINIMIZE <<<"$actions" || fail "the window cannot be minimised: $actions"
 
-close_window "$window"
-expect_exit_0
+close_and_expect_exit_0 "$window"
 echo "closed with Alt+F4, exit code 0"

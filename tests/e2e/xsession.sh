@@ -146,6 +146,23 @@ program_ended() {
     ! kill -0 "$program_pid" 2>/dev/null
 }
 
+window_viewable() {  # WINDOW
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# Closes the idle program's window with Alt+F4 and expects exit code 0. Under load a key sent
+# while the window manager is still activating the window can be lost, so the key goes again
+# while the window stays on screen; a program that hangs once its window is gone still fails.
+close_and_expect_exit_0() {  # WINDOW
+    local _
+    for _ in 1 2 3; do
+        window_viewable "$1" || break
+        xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 2>/dev/null || true
+        retry 3 program_ended && break
+    done
+    expect_exit_0
+}
+
 # Waits for the program to end and fails unless it ended with exit code 0.
 expect_exit_0() {
     retry 10 program_ended || fail "still running 10 s after the close"
