@@ -157,7 +157,7 @@ close_and_expect_exit_0() {  # WINDOW
     local _
     for _ in 1 2 3; do
         window_viewable "$1" || break
-        xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 2>/dev/null || true
+        close_window "$1" 2>/dev/null || true
         retry 3 program_ended && break
     done
     expect_exit_0
