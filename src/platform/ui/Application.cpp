@@ -20,7 +20,7 @@ char* gArguments[2] = {nullptr, nullptr};
 std::string gProgramName;
 
 int& programNameOnly(const char* programName) {
-    gProgramName = programName != nullptr && *programName != '\0' ? programName : "orvalis";
+    gProgramName = programName != nullptr ? programName : "";
     gArguments[0] = gProgramName.data();
     gArgumentCount = 1;
     return gArgumentCount;
