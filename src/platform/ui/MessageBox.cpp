@@ -173,7 +173,7 @@ private:
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
 
         FLines = new QLabel(this);
-        FLines->setObjectName(QStringLiteral("orvalis_msgbox_lines"));
+        FLines->setObjectName(QStringLiteral("msgbox_lines"));
         FLines->setTextFormat(Qt::PlainText);
         FLines->setAlignment(label->alignment());
         FLines->setTextInteractionFlags(label->textInteractionFlags());
