@@ -2,7 +2,6 @@
 // window's behaviour and its event handlers, and the form carries them out.
 #pragma once
 
-#include <QProxyStyle>
 #include <QWidget>
 
 #include <QMetaMethod>
@@ -12,18 +11,7 @@
 namespace platform::ui {
 
 class Application;
-
-// The application's style as it is when the style is made, with the keyboard focus drawn one
-// way in every style and palette: a dotted line in the text's colour round the text of a
-// focused button or radio button. Qt's styles draw no focus at all on a default button in
-// Fusion, and none on a radio button in Windows, and they hide it until the first Tab.
-class FocusStyle : public QProxyStyle {
-public:
-    FocusStyle();
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override;
-};
+class FocusStyle;
 
 // Window properties and handlers are read from the layout's dynamic properties:
 //   BorderStyle   bsSizeable (default) or bsSingle: fixed at the size the layout gives
