@@ -4,10 +4,9 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FocusStyle.h"
+#include "platform/ui/FormAccessible.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -49,19 +48,10 @@ Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
     return modifiers & ~Qt::KeypadModifier;
 }
 
-// A form that is a window is a window to screen readers too, named by its title, as the
-// toolkit's own dialogs are; a plain widget would count as a nameless filler.
-QAccessibleInterface* accessibleForm(const QString&, QObject* object) {
-    auto* form = qobject_cast<Form*>(object);
-    return form != nullptr && form->isWindow() ? new QAccessibleWidget(form, QAccessible::Window)
-                                               : nullptr;
-}
-
 } // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleForm), true);
-    Q_UNUSED(accessible);
+    installFormAccessible();
 }
 
 Form::~Form() = default;
