@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FocusStyle.h"
 #include "platform/ui/FormAccessible.h"
+#include "platform/ui/LayoutProperties.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMetaEnum>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -22,27 +22,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <stdexcept>
 
 namespace platform::ui {
 namespace {
-
-template <class Enum> int enumProperty(const QObject* holder, const char* name, int absent) {
-    const QVariant value = holder->property(name);
-    if (!value.isValid()) {
-        return absent;
-    }
-    const QMetaEnum meta = QMetaEnum::fromType<Enum>();
-    bool ok = false;
-    const QByteArray keys = value.toString().toUtf8();
-    const int result = meta.isFlag() ? meta.keysToValue(keys.constData(), &ok)
-                                     : meta.keyToValue(keys.constData(), &ok);
-    if (!ok) {
-        throw std::logic_error("layout of " + holder->objectName().toStdString() + ": " + name +
-                               " has no value " + keys.toStdString());
-    }
-    return result;
-}
 
 Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
     return modifiers & ~Qt::KeypadModifier;
@@ -77,21 +59,6 @@ QFont Form::fontForLineHeight(int lineHeight) {
     return best;
 }
 
-QMetaMethod Form::handler(const QObject* holder, const char* event, const char* parameters) const {
-    const QString name = holder->property(event).toString();
-    if (name.isEmpty()) {
-        return {};
-    }
-    const QByteArray signature = QMetaObject::normalizedSignature((name + parameters).toUtf8());
-    const int index = metaObject()->indexOfMethod(signature.constData());
-    if (index < 0) {
-        throw std::logic_error("layout of " + objectName().toStdString() + ": " + event +
-                               " names " + signature.toStdString() +
-                               ", which the form does not have");
-    }
-    return metaObject()->method(index);
-}
-
 void Form::loaded() {
     const auto border = enumProperty<BorderStyle>(this, "BorderStyle", bsSizeable);
     const auto icons = BorderIcons::fromInt(enumProperty<BorderIcons>(
@@ -124,8 +91,8 @@ void Form::loaded() {
         setFixedSize(size());
     }
 
-    FOnCreate = handler(this, "OnCreate", "(QObject*)");
-    FOnCloseQuery = handler(this, "OnCloseQuery", "(QObject*,bool&)");
+    FOnCreate = layoutHandler(this, this, "OnCreate", "(QObject*)");
+    FOnCloseQuery = layoutHandler(this, this, "OnCloseQuery", "(QObject*,bool&)");
     for (QPushButton* button : findChildren<QPushButton*>()) {
         if (FButtonStyle == nullptr) {
             FButtonStyle = new FocusStyle;
@@ -134,7 +101,7 @@ void Form::loaded() {
         button->setStyle(FButtonStyle);
     }
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        const QMetaMethod onClick = handler(button, "OnClick", "(QObject*)");
+        const QMetaMethod onClick = layoutHandler(this, button, "OnClick", "(QObject*)");
         if (onClick.isValid()) {
             connect(button, &QAbstractButton::clicked, this, [this, button, onClick] {
                 QObject* sender = button;

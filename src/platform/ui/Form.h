@@ -74,7 +74,6 @@ private:
     // Runs a handler; an exception it raises goes to the application object's display
     // instead of on into Qt. False when the handler raised one.
     static bool guarded(const std::function<void()>& call);
-    QMetaMethod handler(const QObject* holder, const char* event, const char* parameters) const;
     bool dialogKey(QKeyEvent* event);
     void centre();
     QWidget* firstTabStop() const;
