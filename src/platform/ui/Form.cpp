@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FocusStyle.h"
 #include "platform/ui/FormAccessible.h"
+#include "platform/ui/HandlerCall.h"
 #include "platform/ui/LayoutProperties.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 
 namespace platform::ui {
 namespace {
@@ -103,11 +103,8 @@ void Form::loaded() {
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
         const QMetaMethod onClick = layoutHandler(this, button, "OnClick", "(QObject*)");
         if (onClick.isValid()) {
-            connect(button, &QAbstractButton::clicked, this, [this, button, onClick] {
-                QObject* sender = button;
-                guarded(
-                    [&] { onClick.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
-            });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, button, onClick] { invokeHandler(this, onClick, button); });
         }
     }
 
@@ -116,36 +113,17 @@ void Form::loaded() {
     qApp->installEventFilter(this);
 }
 
-bool Form::guarded(const std::function<void()>& call) {
-    try {
-        call();
-        return true;
-    } catch (...) {
-        if (auto* application = qobject_cast<Application*>(QCoreApplication::instance())) {
-            application->handleException(std::current_exception());
-            return false;
-        }
-        throw;
-    }
-}
-
 void Form::created() {
     if (FOnCreate.isValid()) {
-        QObject* sender = this;
-        guarded([&] { FOnCreate.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
+        invokeHandler(this, FOnCreate, this);
     }
 }
 
 bool Form::closeQuery() {
     bool canClose = true;
     if (FOnCloseQuery.isValid()) {
-        QObject* sender = this;
         // A close query that fails has not allowed the close.
-        canClose = guarded([&] {
-                       FOnCloseQuery.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender),
-                                            Q_ARG(bool&, canClose));
-                   }) &&
-                   canClose;
+        canClose = invokeCloseQuery(this, FOnCloseQuery, this, canClose) && canClose;
     }
     return canClose;
 }

@@ -6,8 +6,6 @@
 
 #include <QMetaMethod>
 
-#include <functional>
-
 namespace platform::ui {
 
 class Application;
@@ -71,9 +69,6 @@ private:
     // Raises the create event.
     void created();
 
-    // Runs a handler; an exception it raises goes to the application object's display
-    // instead of on into Qt. False when the handler raised one.
-    static bool guarded(const std::function<void()>& call);
     bool dialogKey(QKeyEvent* event);
     void centre();
     QWidget* firstTabStop() const;
