@@ -7,20 +7,17 @@
 #include "platform/ui/FormAccessible.h"
 #include "platform/ui/HandlerCall.h"
 #include "platform/ui/LayoutProperties.h"
+#include "platform/ui/WindowCentring.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace platform::ui {
@@ -63,7 +60,9 @@ void Form::loaded() {
     const auto border = enumProperty<BorderStyle>(this, "BorderStyle", bsSizeable);
     const auto icons = BorderIcons::fromInt(enumProperty<BorderIcons>(
         this, "BorderIcons", BorderIcons(biSystemMenu | biMinimize | biMaximize).toInt()));
-    FPosition = static_cast<Position>(enumProperty<Position>(this, "Position", poDesigned));
+    if (enumProperty<Position>(this, "Position", poDesigned) == poScreenCenter) {
+        FCentring = new WindowCentring(this);
+    }
 
     const QVariant textHeight = property("TextHeight");
     if (textHeight.isValid()) {
@@ -143,8 +142,8 @@ void Form::closeEvent(QCloseEvent* event) {
 void Form::setVisible(bool visible) {
     // The window is created where it is to be shown: some window managers (Weston's for
     // Xwayland) place a window where it was created and take no later move.
-    if (visible && !testAttribute(Qt::WA_WState_Created) && FPosition == poScreenCenter) {
-        centre();
+    if (visible && !testAttribute(Qt::WA_WState_Created) && FCentring != nullptr) {
+        FCentring->centre();
     }
     QWidget::setVisible(visible);
 }
@@ -160,14 +159,8 @@ void Form::showEvent(QShowEvent* event) {
             first->setFocus(Qt::ActiveWindowFocusReason);
         }
     }
-    if (FPosition == poScreenCenter) {
-        centre();
-        // Before the window manager has framed the window its frame size is unknown; centre
-        // again once the window is on screen, when the frame is known.
-        if (frameGeometry().size() == size() && windowHandle() != nullptr) {
-            FCentringPending = true;
-            windowHandle()->installEventFilter(this);
-        }
+    if (FCentring != nullptr) {
+        FCentring->centreShown();
     }
 }
 
@@ -191,17 +184,6 @@ QWidget* Form::firstTabStop() const {
         return first->focusProxy();
     }
     return first;
-}
-
-void Form::centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-         area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 bool Form::dialogKey(QKeyEvent* event) {
@@ -239,14 +221,6 @@ void Form::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (FCentringPending && watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        FCentringPending = false;
-        windowHandle()->removeEventFilter(this);
-        if (frameGeometry().size() != size()) {
-            centre();
-        }
-    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this &&
         dialogKey(static_cast<QKeyEvent*>(event))) {

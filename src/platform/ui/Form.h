@@ -10,6 +10,7 @@ namespace platform::ui {
 
 class Application;
 class FocusStyle;
+class WindowCentring;
 
 // Window properties and handlers are read from the layout's dynamic properties:
 //   BorderStyle   bsSizeable (default) or bsSingle: fixed at the size the layout gives
@@ -70,16 +71,14 @@ private:
     void created();
 
     bool dialogKey(QKeyEvent* event);
-    void centre();
     QWidget* firstTabStop() const;
 
     FocusStyle* FButtonStyle = nullptr;
+    WindowCentring* FCentring = nullptr; // only when the layout asks for poScreenCenter
     QString FCaption;
     QMetaMethod FOnCreate;
     QMetaMethod FOnCloseQuery;
-    Position FPosition = poDesigned;
     bool FShown = false;
-    bool FCentringPending = false;
 };
 
 } // namespace platform::ui
