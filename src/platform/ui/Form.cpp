@@ -1,8 +1,9 @@
-// The base of the program's windows: window properties and handlers taken from the layout,
-// the close query, centring, and the keys a dialog-like window answers.
+// The base of the program's windows: the layout's window properties applied and its handlers
+// bound, the create event, the close query and the first focus.
 #include "platform/ui/Form.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/FocusStyle.h"
 #include "platform/ui/FormAccessible.h"
 #include "platform/ui/HandlerCall.h"
@@ -10,24 +11,15 @@
 #include "platform/ui/WindowCentring.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QPushButton>
 
 #include <cstdlib>
 
 namespace platform::ui {
-namespace {
-
-Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
-    return modifiers & ~Qt::KeypadModifier;
-}
-
-} // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     installFormAccessible();
@@ -107,9 +99,7 @@ void Form::loaded() {
         }
     }
 
-    // Enter is taken before the focused control sees it, so that it presses the default
-    // button, or with a modifier does nothing, whatever control has the focus.
-    qApp->installEventFilter(this);
+    new DialogKeys(this);
 }
 
 void Form::created() {
@@ -186,47 +176,12 @@ QWidget* Form::firstTabStop() const {
     return first;
 }
 
-bool Form::dialogKey(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        return false;
-    }
-    if (withoutKeypad(event->modifiers()) != Qt::NoModifier) {
-        return true; // Enter with a modifier held means nothing here
-    }
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 void Form::keyPressEvent(QKeyEvent* event) {
-    // A key no control wanted: a button's access key works without Alt too, and in either
-    // case. With Alt and no Shift, Qt's own shortcut has taken it already.
-    const Qt::KeyboardModifiers modifiers = withoutKeypad(event->modifiers());
-    if ((modifiers & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier) {
-        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
-            if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key() && button->isEnabled() &&
-                button->isVisibleTo(this)) {
-                button->animateClick();
-                event->accept();
-                return;
-            }
-        }
+    if (DialogKeys::pressAccessKey(this, event)) {
+        event->accept();
+        return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this &&
-        dialogKey(static_cast<QKeyEvent*>(event))) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace platform::ui

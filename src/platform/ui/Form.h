@@ -27,7 +27,8 @@ class WindowCentring;
 //                 layout's tab stops)
 // Handlers are Q_INVOKABLE methods of the form, found by name; a name that matches no method
 // of the right signature is an error of the layout and is raised when the form is created.
-// The form's push buttons show the keyboard focus through a FocusStyle.
+// The form's push buttons show the keyboard focus through a FocusStyle; the form answers
+// Enter and access keys through DialogKeys, and is centred through WindowCentring.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -60,7 +61,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class Application;
@@ -70,7 +70,6 @@ private:
     // Raises the create event.
     void created();
 
-    bool dialogKey(QKeyEvent* event);
     QWidget* firstTabStop() const;
 
     FocusStyle* FButtonStyle = nullptr;
