@@ -6,7 +6,9 @@
 
 int main(int argc, char* argv[]) {
     platform::ui::Application::choosePlatform();
-    platform::ui::Application application(argc > 0 ? argv[0] : nullptr);
+    // Started with no name at all (an empty argv[0]), the program still goes by its own.
+    const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
+    platform::ui::Application application(named ? argv[0] : "orvalis");
     application.setWindowIcon(QIcon(QStringLiteral(":/orvalis/orvalis.png")));
     // Lets the desktop match the window to its menu entry and icon.
     application.setDesktopFileName(QStringLiteral("orvalis"));

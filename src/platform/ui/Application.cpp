@@ -3,13 +3,11 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/X11.h"
 
 #include <QSessionManager>
 
-#include <xcb/xcb.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -22,21 +20,10 @@ char* gArguments[2] = {nullptr, nullptr};
 std::string gProgramName;
 
 int& programNameOnly(const char* programName) {
-    gProgramName = programName != nullptr && *programName != '\0' ? programName : "orvalis";
+    gProgramName = programName != nullptr ? programName : "";
     gArguments[0] = gProgramName.data();
     gArgumentCount = 1;
     return gArgumentCount;
-}
-
-bool xServerAnswers() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        return false;
-    }
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
 }
 
 } // namespace
@@ -45,7 +32,7 @@ void Application::choosePlatform() {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         return;
     }
-    if (xServerAnswers()) {
+    if (x11::serverAnswers()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
                qgetenv("XDG_SESSION_TYPE") == "wayland") {

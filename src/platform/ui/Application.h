@@ -22,7 +22,9 @@ class Application : public QApplication {
 
 public:
     // The toolkit sees only the program's name: the program takes no arguments, so none of
-    // Qt's own options (-reverse, -style, -platform, -display ...) may reach it either.
+    // Qt's own options (-reverse, -style, -platform, -display ...) may reach it either. The
+    // name becomes the application's name, which X11 shows as the window's class: the caller
+    // picks one that is never empty.
     explicit Application(const char* programName);
     // For programs that do let Qt read their command line (the tests, the benchmark).
     Application(int& argc, char** argv);

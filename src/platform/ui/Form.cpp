@@ -1,106 +1,28 @@
-// The base of the program's windows: window properties and handlers taken from the layout,
-// the close query, centring, and the keys a dialog-like window answers.
+// The base of the program's windows: the layout's window properties applied and its handlers
+// bound, the create event, the close query and the first focus.
 #include "platform/ui/Form.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogKeys.h"
+#include "platform/ui/FocusStyle.h"
+#include "platform/ui/FormAccessible.h"
+#include "platform/ui/HandlerCall.h"
+#include "platform/ui/LayoutProperties.h"
+#include "platform/ui/WindowCentring.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
-#include <QMetaEnum>
-#include <QPainter>
-#include <QPen>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyleFactory>
-#include <QStyleOption>
-#include <QWindow>
 
-#include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <stdexcept>
 
 namespace platform::ui {
-namespace {
-
-template <class Enum> int enumProperty(const QObject* holder, const char* name, int absent) {
-    const QVariant value = holder->property(name);
-    if (!value.isValid()) {
-        return absent;
-    }
-    const QMetaEnum meta = QMetaEnum::fromType<Enum>();
-    bool ok = false;
-    const QByteArray keys = value.toString().toUtf8();
-    const int result = meta.isFlag() ? meta.keysToValue(keys.constData(), &ok)
-                                     : meta.keyToValue(keys.constData(), &ok);
-    if (!ok) {
-        throw std::logic_error("layout of " + holder->objectName().toStdString() + ": " + name +
-                               " has no value " + keys.toStdString());
-    }
-    return result;
-}
-
-Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
-    return modifiers & ~Qt::KeypadModifier;
-}
-
-// Every other pixel along the inside of `rect` in `colour`: the dotted line that the classic
-// desktop draws round the text of the control with the focus.
-void drawFocusLine(QPainter* painter, const QRect& rect, const QColor& colour) {
-    if (rect.width() < 2 || rect.height() < 2) {
-        return;
-    }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(colour, 0);
-    pen.setDashPattern({1.0, 1.0});
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(rect.adjusted(0, 0, -1, -1));
-    painter->restore();
-}
-
-// A form that is a window is a window to screen readers too, named by its title, as the
-// toolkit's own dialogs are; a plain widget would count as a nameless filler.
-QAccessibleInterface* accessibleForm(const QString&, QObject* object) {
-    auto* form = qobject_cast<Form*>(object);
-    return form != nullptr && form->isWindow() ? new QAccessibleWidget(form, QAccessible::Window)
-                                               : nullptr;
-}
-
-} // namespace
-
-FocusStyle::FocusStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-
-void FocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const {
-    const bool button = element == CE_PushButton;
-    const bool radio = element == CE_RadioButton;
-    if (!(button || radio) || !(option->state & State_HasFocus)) {
-        QProxyStyle::drawControl(element, option, painter, widget);
-        return;
-    }
-    // The style's own focus drawing, where it has one, would come on top of this one.
-    QStyleOptionButton plain = *qstyleoption_cast<const QStyleOptionButton*>(option);
-    plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
-    QProxyStyle::drawControl(element, &plain, painter, widget);
-    const QRect around =
-        subElementRect(button ? SE_PushButtonFocusRect : SE_RadioButtonFocusRect, option, widget);
-    drawFocusLine(painter, around,
-                  option->palette.color(button ? QPalette::ButtonText : QPalette::WindowText));
-}
 
 Form::Form(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleForm), true);
-    Q_UNUSED(accessible);
+    installFormAccessible();
 }
 
 Form::~Form() = default;
@@ -126,26 +48,13 @@ QFont Form::fontForLineHeight(int lineHeight) {
     return best;
 }
 
-QMetaMethod Form::handler(const QObject* holder, const char* event, const char* parameters) const {
-    const QString name = holder->property(event).toString();
-    if (name.isEmpty()) {
-        return {};
-    }
-    const QByteArray signature = QMetaObject::normalizedSignature((name + parameters).toUtf8());
-    const int index = metaObject()->indexOfMethod(signature.constData());
-    if (index < 0) {
-        throw std::logic_error("layout of " + objectName().toStdString() + ": " + event +
-                               " names " + signature.toStdString() +
-                               ", which the form does not have");
-    }
-    return metaObject()->method(index);
-}
-
 void Form::loaded() {
     const auto border = enumProperty<BorderStyle>(this, "BorderStyle", bsSizeable);
     const auto icons = BorderIcons::fromInt(enumProperty<BorderIcons>(
         this, "BorderIcons", BorderIcons(biSystemMenu | biMinimize | biMaximize).toInt()));
-    FPosition = static_cast<Position>(enumProperty<Position>(this, "Position", poDesigned));
+    if (enumProperty<Position>(this, "Position", poDesigned) == poScreenCenter) {
+        FCentring = new WindowCentring(this);
+    }
 
     const QVariant textHeight = property("TextHeight");
     if (textHeight.isValid()) {
@@ -173,8 +82,8 @@ void Form::loaded() {
         setFixedSize(size());
     }
 
-    FOnCreate = handler(this, "OnCreate", "(QObject*)");
-    FOnCloseQuery = handler(this, "OnCloseQuery", "(QObject*,bool&)");
+    FOnCreate = layoutHandler(this, this, "OnCreate", "(QObject*)");
+    FOnCloseQuery = layoutHandler(this, this, "OnCloseQuery", "(QObject*,bool&)");
     for (QPushButton* button : findChildren<QPushButton*>()) {
         if (FButtonStyle == nullptr) {
             FButtonStyle = new FocusStyle;
@@ -183,51 +92,27 @@ void Form::loaded() {
         button->setStyle(FButtonStyle);
     }
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        const QMetaMethod onClick = handler(button, "OnClick", "(QObject*)");
+        const QMetaMethod onClick = layoutHandler(this, button, "OnClick", "(QObject*)");
         if (onClick.isValid()) {
-            connect(button, &QAbstractButton::clicked, this, [this, button, onClick] {
-                QObject* sender = button;
-                guarded(
-                    [&] { onClick.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
-            });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, button, onClick] { invokeHandler(this, onClick, button); });
         }
     }
 
-    // Enter is taken before the focused control sees it, so that it presses the default
-    // button, or with a modifier does nothing, whatever control has the focus.
-    qApp->installEventFilter(this);
-}
-
-bool Form::guarded(const std::function<void()>& call) {
-    try {
-        call();
-        return true;
-    } catch (...) {
-        if (auto* application = qobject_cast<Application*>(QCoreApplication::instance())) {
-            application->handleException(std::current_exception());
-            return false;
-        }
-        throw;
-    }
+    new DialogKeys(this);
 }
 
 void Form::created() {
     if (FOnCreate.isValid()) {
-        QObject* sender = this;
-        guarded([&] { FOnCreate.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
+        invokeHandler(this, FOnCreate, this);
     }
 }
 
 bool Form::closeQuery() {
     bool canClose = true;
     if (FOnCloseQuery.isValid()) {
-        QObject* sender = this;
         // A close query that fails has not allowed the close.
-        canClose = guarded([&] {
-                       FOnCloseQuery.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender),
-                                            Q_ARG(bool&, canClose));
-                   }) &&
-                   canClose;
+        canClose = invokeCloseQuery(this, FOnCloseQuery, this, canClose) && canClose;
     }
     return canClose;
 }
@@ -247,8 +132,8 @@ void Form::closeEvent(QCloseEvent* event) {
 void Form::setVisible(bool visible) {
     // The window is created where it is to be shown: some window managers (Weston's for
     // Xwayland) place a window where it was created and take no later move.
-    if (visible && !testAttribute(Qt::WA_WState_Created) && FPosition == poScreenCenter) {
-        centre();
+    if (visible && !testAttribute(Qt::WA_WState_Created) && FCentring != nullptr) {
+        FCentring->centre();
     }
     QWidget::setVisible(visible);
 }
@@ -264,14 +149,8 @@ void Form::showEvent(QShowEvent* event) {
             first->setFocus(Qt::ActiveWindowFocusReason);
         }
     }
-    if (FPosition == poScreenCenter) {
-        centre();
-        // Before the window manager has framed the window its frame size is unknown; centre
-        // again once the window is on screen, when the frame is known.
-        if (frameGeometry().size() == size() && windowHandle() != nullptr) {
-            FCentringPending = true;
-            windowHandle()->installEventFilter(this);
-        }
+    if (FCentring != nullptr) {
+        FCentring->centreShown();
     }
 }
 
@@ -297,66 +176,12 @@ QWidget* Form::firstTabStop() const {
     return first;
 }
 
-void Form::centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (DialogKeys::pressAccessKey(this, event)) {
+        event->accept();
         return;
     }
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-         area.y() + std::max(0, (area.height() - outer.height()) / 2));
-}
-
-bool Form::dialogKey(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        return false;
-    }
-    if (withoutKeypad(event->modifiers()) != Qt::NoModifier) {
-        return true; // Enter with a modifier held means nothing here
-    }
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
-void Form::keyPressEvent(QKeyEvent* event) {
-    // A key no control wanted: a button's access key works without Alt too, and in either
-    // case. With Alt and no Shift, Qt's own shortcut has taken it already.
-    const Qt::KeyboardModifiers modifiers = withoutKeypad(event->modifiers());
-    if ((modifiers & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier) {
-        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
-            if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key() && button->isEnabled() &&
-                button->isVisibleTo(this)) {
-                button->animateClick();
-                event->accept();
-                return;
-            }
-        }
-    }
     QWidget::keyPressEvent(event);
-}
-
-bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (FCentringPending && watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        FCentringPending = false;
-        windowHandle()->removeEventFilter(this);
-        if (frameGeometry().size() != size()) {
-            centre();
-        }
-    }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this &&
-        dialogKey(static_cast<QKeyEvent*>(event))) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace platform::ui

@@ -2,28 +2,15 @@
 // window's behaviour and its event handlers, and the form carries them out.
 #pragma once
 
-#include <QProxyStyle>
 #include <QWidget>
 
 #include <QMetaMethod>
 
-#include <functional>
-
 namespace platform::ui {
 
 class Application;
-
-// The application's style as it is when the style is made, with the keyboard focus drawn one
-// way in every style and palette: a dotted line in the text's colour round the text of a
-// focused button or radio button. Qt's styles draw no focus at all on a default button in
-// Fusion, and none on a radio button in Windows, and they hide it until the first Tab.
-class FocusStyle : public QProxyStyle {
-public:
-    FocusStyle();
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override;
-};
+class FocusStyle;
+class WindowCentring;
 
 // Window properties and handlers are read from the layout's dynamic properties:
 //   BorderStyle   bsSizeable (default) or bsSingle: fixed at the size the layout gives
@@ -40,7 +27,8 @@ public:
 //                 layout's tab stops)
 // Handlers are Q_INVOKABLE methods of the form, found by name; a name that matches no method
 // of the right signature is an error of the layout and is raised when the form is created.
-// The form's push buttons show the keyboard focus through a FocusStyle.
+// The form's push buttons show the keyboard focus through a FocusStyle; the form answers
+// Enter and access keys through DialogKeys, and is centred through WindowCentring.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -73,7 +61,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class Application;
@@ -83,21 +70,14 @@ private:
     // Raises the create event.
     void created();
 
-    // Runs a handler; an exception it raises goes to the application object's display
-    // instead of on into Qt. False when the handler raised one.
-    static bool guarded(const std::function<void()>& call);
-    QMetaMethod handler(const QObject* holder, const char* event, const char* parameters) const;
-    bool dialogKey(QKeyEvent* event);
-    void centre();
     QWidget* firstTabStop() const;
 
     FocusStyle* FButtonStyle = nullptr;
+    WindowCentring* FCentring = nullptr; // only when the layout asks for poScreenCenter
     QString FCaption;
     QMetaMethod FOnCreate;
     QMetaMethod FOnCloseQuery;
-    Position FPosition = poDesigned;
     bool FShown = false;
-    bool FCentringPending = false;
 };
 
 } // namespace platform::ui

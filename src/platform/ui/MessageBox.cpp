@@ -1,6 +1,8 @@
 // Message boxes over QMessageBox, answering with the button values the callers test for.
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/X11.h"
+
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -13,10 +15,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 namespace platform::ui {
 namespace {
@@ -33,23 +33,7 @@ void blankX11Title(QWidget* window) {
     if (connection == nullptr) {
         return;
     }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const auto atom = [connection](const char* name) {
-        const auto cookie =
-            xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        free(reply);
-        return result;
-    };
-    const xcb_atom_t utf8 = atom("UTF8_STRING");
-    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        0, "");
-    if (utf8 != XCB_ATOM_NONE && netWmName != XCB_ATOM_NONE) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmName, utf8, 8, 0, "");
-    }
-    xcb_flush(connection);
+    x11::blankWindowName(connection, static_cast<std::uint32_t>(window->winId()));
 }
 
 // A run of characters with nothing to break it at, too wide for the box, is shown in lines of
@@ -189,7 +173,7 @@ private:
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
 
         FLines = new QLabel(this);
-        FLines->setObjectName(QStringLiteral("orvalis_msgbox_lines"));
+        FLines->setObjectName(QStringLiteral("msgbox_lines"));
         FLines->setTextFormat(Qt::PlainText);
         FLines->setAlignment(label->alignment());
         FLines->setTextInteractionFlags(label->textInteractionFlags());

@@ -1,7 +1,7 @@
 // The radio group: items laid out column-major, the selected one the only tab stop.
 #include "platform/ui/RadioGroup.h"
 
-#include "platform/ui/Form.h"
+#include "platform/ui/FocusStyle.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

@@ -1,75 +1,21 @@
 // The status bar: panels from the layout, drawn side by side, the last one to the edge.
 #include "platform/ui/StatusBar.h"
 
+#include "platform/ui/StatusBarAccessible.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
-#include <QMetaEnum>
 #include <QPainter>
-#include <QPointer>
 #include <qdrawutil.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace platform::ui {
 namespace {
 
 // Room between a panel's frame and its text.
 constexpr int TextMargin = 3;
-
-template <class Enum> Enum parseKey(const QString& key, const QString& value) {
-    bool ok = false;
-    const int result = QMetaEnum::fromType<Enum>().keyToValue(value.toUtf8().constData(), &ok);
-    if (!ok) {
-        throw std::logic_error("status panel: " + key.toStdString() + " has no value " +
-                               value.toStdString());
-    }
-    return static_cast<Enum>(result);
-}
-
-template <class Enum> QString keyOf(Enum value) {
-    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(value));
-}
-
-StatusPanel parsePanel(const QString& description) {
-    StatusPanel panel;
-    qsizetype position = 0;
-    while (position < description.size()) {
-        const qsizetype equals = description.indexOf(QLatin1Char('='), position);
-        if (equals < 0) {
-            throw std::logic_error("status panel: no value in " + description.toStdString());
-        }
-        const QString key = description.mid(position, equals - position).trimmed();
-        if (key == QLatin1String("Text")) {
-            panel.text = description.mid(equals + 1);
-            break;
-        }
-        qsizetype end = description.indexOf(QLatin1Char(';'), equals + 1);
-        if (end < 0) {
-            end = description.size();
-        }
-        const QString value = description.mid(equals + 1, end - equals - 1).trimmed();
-        position = end + 1;
-        if (key == QLatin1String("Width")) {
-            bool ok = false;
-            panel.width = value.toInt(&ok);
-            if (!ok || panel.width < 0) {
-                throw std::logic_error("status panel: bad width " + value.toStdString());
-            }
-        } else if (key == QLatin1String("Bevel")) {
-            panel.bevel = parseKey<StatusPanel::Bevel>(key, value);
-        } else if (key == QLatin1String("Style")) {
-            panel.style = parseKey<StatusPanel::Style>(key, value);
-        } else if (key == QLatin1String("Alignment")) {
-            panel.alignment = parseKey<StatusPanel::Alignment>(key, value);
-        } else {
-            throw std::logic_error("status panel: unknown key " + key.toStdString());
-        }
-    }
-    return panel;
-}
 
 Qt::Alignment qtAlignment(StatusPanel::Alignment alignment) {
     switch (alignment) {
@@ -83,105 +29,10 @@ Qt::Alignment qtAlignment(StatusPanel::Alignment alignment) {
     return Qt::AlignLeft;
 }
 
-// A panel as screen readers see it: the bar paints the panels' texts itself, so without this
-// a reader would find one blank widget where a sighted user reads "..." or the elapsed time.
-class PanelAccessible : public QAccessibleInterface {
-public:
-    PanelAccessible(StatusBar* bar, int index) : FBar(bar), FIndex(index) {}
-
-    bool isValid() const override { return FBar != nullptr && FIndex < FBar->panelCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return parent() != nullptr ? parent()->window() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(FBar.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text type) const override {
-        return type == QAccessible::Name && isValid() ? FBar->panelText(FIndex) : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect local = FBar->panelRect(FIndex);
-        return {FBar->mapToGlobal(local.topLeft()), local.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::StaticText; }
-    QAccessible::State state() const override {
-        QAccessible::State state;
-        state.readOnly = true;
-        state.invisible = !isValid() || !FBar->isVisible();
-        state.disabled = isValid() && !FBar->isEnabled();
-        return state;
-    }
-
-private:
-    const QPointer<StatusBar> FBar;
-    const int FIndex;
-};
-
-// The bar with its panels as children, each made once and kept under one id, so that a reader
-// that holds on to a panel finds it again after its text has changed.
-class StatusBarAccessible : public QAccessibleWidget {
-public:
-    explicit StatusBarAccessible(StatusBar* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
-    ~StatusBarAccessible() override {
-        for (const QAccessible::Id id : std::as_const(FPanels)) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-    StatusBarAccessible(const StatusBarAccessible&) = delete;
-    StatusBarAccessible& operator=(const StatusBarAccessible&) = delete;
-
-    int childCount() const override { return bar()->panelCount(); }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) {
-            return nullptr;
-        }
-        while (FPanels.size() <= index) {
-            FPanels.append(QAccessible::registerAccessibleInterface(
-                new PanelAccessible(bar(), static_cast<int>(FPanels.size()))));
-        }
-        return QAccessible::accessibleInterface(FPanels.at(index));
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int index = 0; index < static_cast<int>(FPanels.size()); ++index) {
-            if (QAccessible::accessibleInterface(FPanels.at(index)) == child) {
-                return index < childCount() ? index : -1;
-            }
-        }
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        const QPoint local = bar()->mapFromGlobal(QPoint(x, y));
-        for (int index = 0; index < childCount(); ++index) {
-            if (bar()->panelRect(index).contains(local)) {
-                return child(index);
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    StatusBar* bar() const { return static_cast<StatusBar*>(widget()); }
-
-    mutable QList<QAccessible::Id> FPanels;
-};
-
-QAccessibleInterface* accessibleStatusBar(const QString&, QObject* object) {
-    auto* bar = qobject_cast<StatusBar*>(object);
-    return bar != nullptr ? new StatusBarAccessible(bar) : nullptr;
-}
-
 } // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleStatusBar), true);
-    Q_UNUSED(accessible);
+    installStatusBarAccessible();
     setAutoFillBackground(true);
     resize(width(), DefaultHeight);
     useSystemFont();
@@ -201,7 +52,7 @@ void StatusBar::useSystemFont() {
 void StatusBar::setPanels(const QStringList& descriptions) {
     QList<StatusPanel> panels;
     for (const QString& description : descriptions) {
-        panels.append(parsePanel(description));
+        panels.append(StatusPanel::fromDescription(description));
     }
     FPanels = panels;
     update();
@@ -210,10 +61,7 @@ void StatusBar::setPanels(const QStringList& descriptions) {
 QStringList StatusBar::panelDescriptions() const {
     QStringList descriptions;
     for (const StatusPanel& panel : FPanels) {
-        descriptions.append(
-            QStringLiteral("Width=%1;Bevel=%2;Style=%3;Alignment=%4;Text=%5")
-                .arg(panel.width)
-                .arg(keyOf(panel.bevel), keyOf(panel.style), keyOf(panel.alignment), panel.text));
+        descriptions.append(panel.description());
     }
     return descriptions;
 }

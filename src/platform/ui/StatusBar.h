@@ -1,6 +1,8 @@
 // A status bar of panels side by side, docked along the bottom of its parent.
 #pragma once
 
+#include "platform/ui/StatusPanel.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,24 +11,6 @@
 class QPainter;
 
 namespace platform::ui {
-
-struct StatusPanel {
-    Q_GADGET
-
-public:
-    enum Bevel { pbNone, pbLowered, pbRaised };
-    Q_ENUM(Bevel)
-    enum Style { psText, psOwnerDraw };
-    Q_ENUM(Style)
-    enum Alignment { taLeftJustify, taRightJustify, taCenter };
-    Q_ENUM(Alignment)
-
-    int width = 50;
-    Bevel bevel = pbLowered;
-    Style style = psText;
-    Alignment alignment = taLeftJustify;
-    QString text;
-};
 
 // Each panel has its width, except the last, which always runs to the right edge. The bar
 // has no size grip, and it draws in the system's status-bar font, not its window's.
@@ -40,11 +24,7 @@ public:
 
     explicit StatusBar(QWidget* parent = nullptr);
 
-    // One description per panel, "Key=value" pairs separated by ";" with the keys Width,
-    // Bevel (pbNone, pbLowered, pbRaised), Style (psText, psOwnerDraw), Alignment
-    // (taLeftJustify, taRightJustify, taCenter) and Text, which comes last and takes the rest
-    // of the description. A key left out keeps its default (50, pbLowered, psText,
-    // taLeftJustify, empty).
+    // One description per panel, as StatusPanel::fromDescription() reads it.
     void setPanels(const QStringList& descriptions);
     QStringList panelDescriptions() const;
 
