@@ -260,23 +260,22 @@ std::string legacyOpenSslMd4(const Bytes& data) {
 
 TEST(Libraries, OpenSslAndNettleAgree) {
     struct Pair {
-        const char* openssl;
+        const char* name;
+        backend::HashFactory openssl;
         const char* nettle;
     };
-    const Pair pairs[] = {{"MD5", "md5"},
-                          {"SHA1", "sha1"},
-                          {"SHA256", "sha256"},
-                          {"SHA384", "sha384"},
-                          {"SHA512", "sha512"}};
+    const Pair pairs[] = {{"SHA1", backend::createSha1, "sha1"},
+                          {"SHA256", backend::createSha256, "sha256"},
+                          {"SHA384", backend::createSha384, "sha384"},
+                          {"SHA512", backend::createSha512, "sha512"}};
     std::mt19937 generator(3);
     bool md4Compared = false;
     for (std::size_t size : {0, 1, 55, 56, 63, 64, 111, 112, 127, 128, 129, 1000, 32768, 1 << 20,
                              3 * (1 << 20) + 17}) {
         const Bytes data = test::randomBytes(size, static_cast<std::uint32_t>(size));
         for (const Pair& p : pairs) {
-            SCOPED_TRACE(std::string(p.openssl) + " / " + std::to_string(size));
-            const std::string ours =
-                backendDigest(backend::createOpenSslHash(p.openssl), data, generator);
+            SCOPED_TRACE(std::string(p.name) + " / " + std::to_string(size));
+            const std::string ours = backendDigest(p.openssl(), data, generator);
             const std::string theirs =
                 backendDigest(backend::createNettleHash(p.nettle), data, generator);
             EXPECT_FALSE(ours.empty());
@@ -295,7 +294,6 @@ TEST(Libraries, OpenSslAndNettleAgree) {
 }
 
 TEST(Libraries, UnknownNamesGiveNothing) {
-    EXPECT_EQ(backend::createOpenSslHash("NO-SUCH-DIGEST"), nullptr);
     EXPECT_EQ(backend::createNettleHash("no-such-digest"), nullptr);
     EXPECT_EQ(backend::createHashFor(0x8005), nullptr);
 }

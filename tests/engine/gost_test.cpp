@@ -181,13 +181,11 @@ TEST(GostBackend, TheRoutedHashIsOursAndAgreesWithNettle) {
     ASSERT_TRUE(routed->finish(digest));
     EXPECT_EQ(hex(digest), nettleDigest(data));
 
-    std::unique_ptr<platform::backend::HashState> builtin =
-        platform::backend::createBuiltinHash("gostr3411-94-cryptopro");
+    std::unique_ptr<platform::backend::HashState> builtin = platform::backend::createGostR3411();
     ASSERT_NE(builtin, nullptr);
     const platform::backend::HashState& builtinState = *builtin;
     const platform::backend::HashState& routedState = *routed;
     EXPECT_EQ(typeid(builtinState), typeid(routedState));
-    EXPECT_EQ(platform::backend::createBuiltinHash("gosthash94cp"), nullptr);
 }
 
 } // namespace

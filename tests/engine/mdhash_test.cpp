@@ -59,7 +59,9 @@ std::string openSslMd5(const std::uint8_t* data, std::size_t size) {
 }
 
 std::unique_ptr<backend::HashState> ours(Md md) {
-    auto hash = backend::createMdHash(nameOf(md));
+    auto hash = md == Md::Two    ? backend::createMd2()
+                : md == Md::Four ? backend::createMd4()
+                                 : backend::createMd5();
     EXPECT_NE(hash, nullptr);
     return hash;
 }
@@ -217,14 +219,10 @@ TEST(MdHash, LengthPastFourGiB) {
     EXPECT_EQ(finish(*md5), hex16(value));
 }
 
-TEST(MdHash, NamesAndDigestSize) {
+TEST(MdHash, DigestSize) {
     for (Md md : kAll) {
         EXPECT_EQ(ours(md)->digestSize(), 16u);
     }
-    EXPECT_EQ(backend::createMdHash("sha1"), nullptr);
-    EXPECT_EQ(backend::createMdHash("MD2"), nullptr);
-    EXPECT_EQ(backend::createMdHash("MD5"), nullptr);
-    EXPECT_EQ(backend::createMdHash(""), nullptr);
 }
 
 } // namespace

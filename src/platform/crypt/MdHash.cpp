@@ -402,17 +402,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<HashState> createMdHash(std::string_view name) noexcept {
-    if (name == "md2") {
-        return std::unique_ptr<HashState>(new (std::nothrow) Md2Hash);
-    }
-    if (name == "md4") {
-        return std::unique_ptr<HashState>(new (std::nothrow) MdHash<md4Blocks>);
-    }
-    if (name == "md5") {
-        return std::unique_ptr<HashState>(new (std::nothrow) MdHash<md5Blocks>);
-    }
-    return nullptr;
+std::unique_ptr<HashState> createMd2() noexcept {
+    return std::unique_ptr<HashState>(new (std::nothrow) Md2Hash);
+}
+
+std::unique_ptr<HashState> createMd4() noexcept {
+    return std::unique_ptr<HashState>(new (std::nothrow) MdHash<md4Blocks>);
+}
+
+std::unique_ptr<HashState> createMd5() noexcept {
+    return std::unique_ptr<HashState>(new (std::nothrow) MdHash<md5Blocks>);
 }
 
 } // namespace platform::backend
