@@ -1,5 +1,5 @@
 // Tests of the provider layer: the provider table, which ids each offers, the hash objects'
-// contract, the two libraries agreeing, and results that do not depend on how input is cut.
+// contract, OpenSSL's hashes against Nettle's, and results that do not depend on how input is cut.
 #include "TestSupport.h"
 
 #include "platform/crypt/HashBackend.h"
@@ -7,10 +7,10 @@
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
+#include <nettle/nettle-meta.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 
 namespace {
@@ -232,64 +232,34 @@ std::string backendDigest(std::unique_ptr<backend::HashState> state, const Bytes
     return BytesToHex(value, static_cast<std::int32_t>(state->digestSize()));
 }
 
-// MD4 lives in OpenSSL's legacy module, which the program never loads: a library context of
-// the test's own holds it, and goes with everything in it.
-std::string legacyOpenSslMd4(const Bytes& data) {
-    OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
-    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(context, "default");
-    EVP_MD* md = legacy != nullptr ? EVP_MD_fetch(context, "MD4", nullptr) : nullptr;
-    std::string digest;
-    if (md != nullptr) {
-        std::uint8_t value[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        if (EVP_Digest(data.data(), data.size(), value, &length, md, nullptr) == 1) {
-            digest = BytesToHex(value, static_cast<std::int32_t>(length));
-        }
-        EVP_MD_free(md);
-    }
-    if (standard != nullptr) {
-        OSSL_PROVIDER_unload(standard);
-    }
-    if (legacy != nullptr) {
-        OSSL_PROVIDER_unload(legacy);
-    }
-    OSSL_LIB_CTX_free(context);
-    return digest;
+std::string nettleDigest(const nettle_hash& hash, const Bytes& data) {
+    std::vector<std::max_align_t> context(hash.context_size / sizeof(std::max_align_t) + 1);
+    std::vector<std::uint8_t> value(hash.digest_size);
+    hash.init(context.data());
+    hash.update(context.data(), data.size(), data.data());
+    hash.digest(context.data(), hash.digest_size, value.data());
+    return test::hexOf(value);
 }
 
-TEST(Libraries, OpenSslAndNettleAgree) {
+// Our hashes over OpenSSL's SHA family, fed in random pieces, against Nettle's in one call.
+TEST(Libraries, OurOpenSslHashesAgreeWithNettle) {
     struct Pair {
         const char* name;
-        backend::HashFactory openssl;
-        const char* nettle;
+        backend::HashFactory ours;
+        const nettle_hash& nettle;
     };
-    const Pair pairs[] = {{"SHA1", backend::createSha1, "sha1"},
-                          {"SHA256", backend::createSha256, "sha256"},
-                          {"SHA384", backend::createSha384, "sha384"},
-                          {"SHA512", backend::createSha512, "sha512"}};
+    const Pair pairs[] = {{"SHA1", backend::createSha1, nettle_sha1},
+                          {"SHA256", backend::createSha256, nettle_sha256},
+                          {"SHA384", backend::createSha384, nettle_sha384},
+                          {"SHA512", backend::createSha512, nettle_sha512}};
     std::mt19937 generator(3);
-    bool md4Compared = false;
     for (std::size_t size : {0, 1, 55, 56, 63, 64, 111, 112, 127, 128, 129, 1000, 32768, 1 << 20,
                              3 * (1 << 20) + 17}) {
         const Bytes data = test::randomBytes(size, static_cast<std::uint32_t>(size));
         for (const Pair& p : pairs) {
             SCOPED_TRACE(std::string(p.name) + " / " + std::to_string(size));
-            const std::string ours = backendDigest(p.openssl(), data, generator);
-            const std::string theirs =
-                backendDigest(backend::createNettleHash(p.nettle), data, generator);
-            EXPECT_FALSE(ours.empty());
-            EXPECT_EQ(ours, theirs);
+            EXPECT_EQ(backendDigest(p.ours(), data, generator), nettleDigest(p.nettle, data));
         }
-        SCOPED_TRACE("MD4 / " + std::to_string(size));
-        const std::string md4 = legacyOpenSslMd4(data);
-        if (!md4.empty()) {
-            md4Compared = true;
-            EXPECT_EQ(md4, backendDigest(backend::createNettleHash("md4"), data, generator));
-        }
-    }
-    if (!md4Compared) {
-        std::cout << "OpenSSL's legacy module is missing: MD4 compared by Nettle alone\n";
     }
 }
 

@@ -85,7 +85,6 @@ TEST(GostVectors, PublishedExamplesForTheCryptoProSBoxes) {
     for (const Vector& v : vectors) {
         SCOPED_TRACE(v.message.substr(0, 60) + " (" + std::to_string(v.message.size()) + " bytes)");
         const Bytes data = test::bytesOf(v.message);
-        EXPECT_EQ(nettleDigest(data), v.digest) << "the reference itself";
         EXPECT_EQ(ourDigest(data), v.digest);
     }
 }

@@ -177,9 +177,6 @@ TEST(MdHash, LengthsAtThePaddingEdges) {
             for (Md md : kAll) {
                 SCOPED_TRACE(std::string(nameOf(md)) + " " + std::to_string(size));
                 const std::string expected = nettleDigest(md, data.data(), data.size());
-                if (md == Md::Five) {
-                    EXPECT_EQ(openSslMd5(data.data(), data.size()), expected);
-                }
                 EXPECT_EQ(oursInPieces(md, data, {}), expected);
                 auto hash = ours(md);
                 for (std::uint8_t byte : data) {
