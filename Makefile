@@ -9,12 +9,12 @@ GENERATOR := Ninja
 APT_LOG := $(BUILD)/apt.log
 
 # Debian packages, by what needs them. Building and running the program:
-RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev nettle-dev \
+RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
 # The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
 # manager and the tools that drive it, a second Qt style, and the accessibility bus a screen
 # reader reads.
-TEST_PACKAGES := libgtest-dev openssl nettle-bin rhash coreutils time \
+TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time \
 	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
 	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi
@@ -25,7 +25,7 @@ PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-bas
 # by a single installation. `make deps` installs everything.
 PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
-PACKAGES.tsan := libgtest-dev
+PACKAGES.tsan := libgtest-dev nettle-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
 PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))

@@ -263,8 +263,7 @@ TEST(Libraries, OurOpenSslHashesAgreeWithNettle) {
     }
 }
 
-TEST(Libraries, UnknownNamesGiveNothing) {
-    EXPECT_EQ(backend::createNettleHash("no-such-digest"), nullptr);
+TEST(Libraries, AnIdWithoutARouteGivesNothing) {
     EXPECT_EQ(backend::createHashFor(0x8005), nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 namespace platform::backend {
 
@@ -33,8 +32,6 @@ std::unique_ptr<HashState> createSha1() noexcept;
 std::unique_ptr<HashState> createSha256() noexcept;
 std::unique_ptr<HashState> createSha384() noexcept;
 std::unique_ptr<HashState> createSha512() noexcept;
-// Nettle's, by Nettle's own name of the algorithm; no route uses it.
-std::unique_ptr<HashState> createNettleHash(std::string_view name) noexcept;
 
 // The hash that computes an algorithm id; null for an id no route serves.
 std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept;
