@@ -1,8 +1,8 @@
 // MD2 (RFC 1319) of our own. Its speed is the length of one chain of dependent table loads, so
 // each step does on the chain only what needs the value the previous step produced.
+#include "platform/crypt/BlockBuffer.h"
 #include "platform/crypt/HashBackend.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -71,38 +71,20 @@ void md2Blocks(std::uint8_t* state, std::uint8_t* checksum, const std::uint8_t* 
 class Md2Hash final : public HashState {
 public:
     bool update(const std::uint8_t* data, std::size_t size) noexcept override {
-        if (FBuffered != 0) {
-            const std::size_t take = std::min(size, kBlock - FBuffered);
-            std::memcpy(FBuffer.data() + FBuffered, data, take);
-            FBuffered += take;
-            data += take;
-            size -= take;
-            if (FBuffered < kBlock) {
-                return true;
-            }
-            md2Blocks(FState.data(), FChecksum.data(), FBuffer.data(), 1);
-            FBuffered = 0;
-        }
-        const std::size_t whole = size / kBlock;
-        if (whole != 0) {
-            md2Blocks(FState.data(), FChecksum.data(), data, whole);
-        }
-        const std::size_t rest = size % kBlock;
-        if (rest != 0) {
-            std::memcpy(FBuffer.data(), data + whole * kBlock, rest);
-            FBuffered = rest;
-        }
+        FBuffer.add(data, size, [this](const std::uint8_t* blocks, std::size_t count) {
+            md2Blocks(FState.data(), FChecksum.data(), blocks, count);
+        });
         return true;
     }
 
     // Padded with n bytes of value n (1 to 16, so always some), then the checksum as a block.
     bool finish(std::uint8_t* digest) noexcept override {
-        const std::size_t pad = kBlock - FBuffered;
-        std::memset(FBuffer.data() + FBuffered, static_cast<int>(pad), pad);
-        md2Blocks(FState.data(), FChecksum.data(), FBuffer.data(), 1);
+        const std::size_t pad = kBlock - FBuffer.held();
+        std::memset(FBuffer.block() + FBuffer.held(), static_cast<int>(pad), pad);
+        md2Blocks(FState.data(), FChecksum.data(), FBuffer.block(), 1);
         // A copy: hashing the checksum goes on updating it.
-        FBuffer = FChecksum;
-        md2Blocks(FState.data(), FChecksum.data(), FBuffer.data(), 1);
+        const std::array<std::uint8_t, kBlock> checksum = FChecksum;
+        md2Blocks(FState.data(), FChecksum.data(), checksum.data(), 1);
         std::memcpy(digest, FState.data(), FState.size());
         return true;
     }
@@ -113,8 +95,7 @@ private:
     static constexpr std::size_t kBlock = 16;
     std::array<std::uint8_t, kBlock> FState{};
     std::array<std::uint8_t, kBlock> FChecksum{};
-    std::array<std::uint8_t, kBlock> FBuffer{};
-    std::size_t FBuffered = 0;
+    BlockBuffer<kBlock> FBuffer;
 };
 
 } // namespace

@@ -2,9 +2,9 @@
 // speed is the length of that chain: each step below does on the chain only what needs the value
 // the previous step produced, and everything else (the message word plus constant, the round
 // function's terms on older words) is written to be computed beside it.
+#include "platform/crypt/BlockBuffer.h"
 #include "platform/crypt/HashBackend.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -240,44 +240,28 @@ template <BlockFunction Blocks> class Md4Md5Hash final : public HashState {
 public:
     bool update(const std::uint8_t* data, std::size_t size) noexcept override {
         FLength += size;
-        if (FBuffered != 0) {
-            const std::size_t take = std::min(size, kBlock - FBuffered);
-            std::memcpy(FBuffer.data() + FBuffered, data, take);
-            FBuffered += take;
-            data += take;
-            size -= take;
-            if (FBuffered < kBlock) {
-                return true;
-            }
-            Blocks(FState.data(), FBuffer.data(), 1);
-            FBuffered = 0;
-        }
-        const std::size_t whole = size / kBlock;
-        if (whole != 0) {
-            Blocks(FState.data(), data, whole);
-        }
-        const std::size_t rest = size % kBlock;
-        if (rest != 0) {
-            std::memcpy(FBuffer.data(), data + whole * kBlock, rest);
-            FBuffered = rest;
-        }
+        FBuffer.add(data, size, [this](const std::uint8_t* blocks, std::size_t count) {
+            Blocks(FState.data(), blocks, count);
+        });
         return true;
     }
 
     bool finish(std::uint8_t* digest) noexcept override {
         // Modulo 2^64, as both RFCs define the count.
         const std::uint64_t bits = FLength * 8;
-        FBuffer[FBuffered++] = 0x80;
-        if (FBuffered > kBlock - 8) {
-            std::memset(FBuffer.data() + FBuffered, 0, kBlock - FBuffered);
-            Blocks(FState.data(), FBuffer.data(), 1);
-            FBuffered = 0;
+        std::uint8_t* const block = FBuffer.block();
+        std::size_t used = FBuffer.held();
+        block[used++] = 0x80;
+        if (used > kBlock - 8) {
+            std::memset(block + used, 0, kBlock - used);
+            Blocks(FState.data(), block, 1);
+            used = 0;
         }
-        std::memset(FBuffer.data() + FBuffered, 0, kBlock - 8 - FBuffered);
+        std::memset(block + used, 0, kBlock - 8 - used);
         for (int i = 0; i < 8; ++i) {
-            FBuffer[kBlock - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+            block[kBlock - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
         }
-        Blocks(FState.data(), FBuffer.data(), 1);
+        Blocks(FState.data(), block, 1);
         for (int i = 0; i < 16; ++i) {
             digest[i] = static_cast<std::uint8_t>(FState[i / 4] >> (8 * (i % 4)));
         }
@@ -289,8 +273,7 @@ public:
 private:
     static constexpr std::size_t kBlock = 64;
     std::array<u32, 4> FState{0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
-    std::array<std::uint8_t, kBlock> FBuffer{};
-    std::size_t FBuffered = 0;
+    BlockBuffer<kBlock> FBuffer;
     std::uint64_t FLength = 0;
 };
 
