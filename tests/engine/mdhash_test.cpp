@@ -190,7 +190,7 @@ TEST(MdHash, LengthsAtThePaddingEdges) {
 
 // Past 2^32 bytes a 32-bit count of bytes, and past 2^29 one of bits, would have wrapped. MD2
 // counts nothing.
-TEST(MdHash, LengthPastFourGiB) {
+TEST(Md4Md5Slow, LengthPastFourGiB) {
     const Bytes zeros(std::size_t{1} << 20);
     const std::uint64_t total = (std::uint64_t{4} << 30) + 3 * 64 + 57;
     auto md4 = ours(Md::Four);
