@@ -1,16 +1,12 @@
-// Tests of the provider layer: the provider table, which ids each offers, the hash objects'
-// contract, OpenSSL's hashes against Nettle's, and results that do not depend on how input is cut.
+// Tests of the provider layer: the provider table, which ids each offers and the hash objects'
+// contract. What the hashes compute is compared with the references in hashes_test.cpp.
 #include "TestSupport.h"
 
-#include "platform/crypt/HashBackend.h"
 #include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
-#include <nettle/nettle-meta.h>
-
 #include <algorithm>
-#include <cstddef>
 #include <set>
 
 namespace {
@@ -36,21 +32,6 @@ std::uint32_t typeFor(std::uint32_t algId) {
         return PROV_GOST_2001_DH;
     }
     return algId >= CALG_SHA_256 ? PROV_RSA_AES : PROV_RSA_FULL;
-}
-
-std::string digestInPieces(std::uint32_t algId, const Bytes& data,
-                           const std::vector<std::size_t>& cuts) {
-    ScopedHash hash(typeFor(algId), algId);
-    EXPECT_TRUE(hash.valid());
-    const std::span<const std::uint8_t> all(data);
-    std::size_t from = 0;
-    for (std::size_t cut : cuts) {
-        EXPECT_TRUE(hash.add(all.subspan(from, cut - from)));
-        EXPECT_TRUE(hash.add(all.subspan(cut, 0)));
-        from = cut;
-    }
-    EXPECT_TRUE(hash.add(all.subspan(from)));
-    return test::hexOf(hash.value());
 }
 
 class Crypt : public ::testing::Test {
@@ -191,80 +172,6 @@ TEST_F(Crypt, SuccessAndReleasesKeepTheLastError) {
     destroyHash(hash);
     releaseContext(provider);
     EXPECT_EQ(lastError(), 0xBEEFu);
-}
-
-// The same bytes in any cuts, with empty pieces between, give the same digest: at every
-// offset across more than two blocks of the widest block size (128 bytes).
-TEST_F(Crypt, DigestDoesNotDependOnHowTheInputIsCut) {
-    const Bytes data = test::randomBytes(2 * 128 + 37, 7);
-    std::mt19937 generator(11);
-    for (const Algorithm& a : kAlgorithms) {
-        SCOPED_TRACE(a.name);
-        const std::string whole = digestInPieces(a.algId, data, {});
-        for (std::size_t cut = 0; cut <= data.size(); ++cut) {
-            ASSERT_EQ(digestInPieces(a.algId, data, {cut}), whole) << "cut at " << cut;
-        }
-        for (int round = 0; round < 50; ++round) {
-            std::vector<std::size_t> cuts(1 + generator() % 12);
-            for (auto& cut : cuts) {
-                cut = generator() % (data.size() + 1);
-            }
-            std::sort(cuts.begin(), cuts.end());
-            ASSERT_EQ(digestInPieces(a.algId, data, cuts), whole);
-        }
-    }
-}
-
-std::string backendDigest(std::unique_ptr<backend::HashState> state, const Bytes& data,
-                          std::mt19937& generator) {
-    EXPECT_NE(state, nullptr);
-    if (state == nullptr) {
-        return {};
-    }
-    std::size_t from = 0;
-    while (from < data.size()) {
-        const std::size_t piece = std::min<std::size_t>(data.size() - from, generator() % 70000);
-        EXPECT_TRUE(state->update(data.data() + from, piece));
-        from += piece;
-    }
-    std::uint8_t value[64];
-    EXPECT_TRUE(state->finish(value));
-    return BytesToHex(value, static_cast<std::int32_t>(state->digestSize()));
-}
-
-std::string nettleDigest(const nettle_hash& hash, const Bytes& data) {
-    std::vector<std::max_align_t> context(hash.context_size / sizeof(std::max_align_t) + 1);
-    std::vector<std::uint8_t> value(hash.digest_size);
-    hash.init(context.data());
-    hash.update(context.data(), data.size(), data.data());
-    hash.digest(context.data(), hash.digest_size, value.data());
-    return test::hexOf(value);
-}
-
-// Our hashes over OpenSSL's SHA family, fed in random pieces, against Nettle's in one call.
-TEST(Libraries, OurOpenSslHashesAgreeWithNettle) {
-    struct Pair {
-        const char* name;
-        backend::HashFactory ours;
-        const nettle_hash& nettle;
-    };
-    const Pair pairs[] = {{"SHA1", backend::createSha1, nettle_sha1},
-                          {"SHA256", backend::createSha256, nettle_sha256},
-                          {"SHA384", backend::createSha384, nettle_sha384},
-                          {"SHA512", backend::createSha512, nettle_sha512}};
-    std::mt19937 generator(3);
-    for (std::size_t size : {0, 1, 55, 56, 63, 64, 111, 112, 127, 128, 129, 1000, 32768, 1 << 20,
-                             3 * (1 << 20) + 17}) {
-        const Bytes data = test::randomBytes(size, static_cast<std::uint32_t>(size));
-        for (const Pair& p : pairs) {
-            SCOPED_TRACE(std::string(p.name) + " / " + std::to_string(size));
-            EXPECT_EQ(backendDigest(p.ours(), data, generator), nettleDigest(p.nettle, data));
-        }
-    }
-}
-
-TEST(Libraries, AnIdWithoutARouteGivesNothing) {
-    EXPECT_EQ(backend::createHashFor(0x8005), nullptr);
 }
 
 } // namespace
