@@ -231,8 +231,8 @@ void md5Blocks(u32* state, const std::uint8_t* data, std::size_t blocks) noexcep
     state[3] = d;
 }
 
-// --- The buffering MD4 and MD5 share: 64-byte blocks, the length in bits as a little-endian 64-bit
-// count after a 0x80 byte and zeros.
+// --- What MD4 and MD5 share around their block functions: 64-byte blocks, and the padding of a
+// 0x80 byte, zeros and the length in bits as a little-endian 64-bit count.
 
 using BlockFunction = void (*)(u32*, const std::uint8_t*, std::size_t) noexcept;
 
