@@ -9,12 +9,12 @@ GENERATOR := Ninja
 APT_LOG := $(BUILD)/apt.log
 
 # Debian packages, by what needs them. Building and running the program:
-RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev nettle-dev \
+RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
 # The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
 # manager and the tools that drive it, a second Qt style, and the accessibility bus a screen
 # reader reads.
-TEST_PACKAGES := libgtest-dev openssl nettle-bin rhash coreutils time \
+TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time \
 	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
 	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi
@@ -25,7 +25,7 @@ PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-bas
 # by a single installation. `make deps` installs everything.
 PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
-PACKAGES.tsan := libgtest-dev
+PACKAGES.tsan := libgtest-dev nettle-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
 PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
@@ -105,9 +105,9 @@ sanitize: deps
 # under the sanitizer.
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test gost_test mdhash_test
+	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test hashes_test
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --output-on-failure -R '^(system|crypt|digest|gost|mdhash)\.' -E 'BytesToHexText\.MoreThanAGibibyte|MdHash\.LengthPastFourGiB'
+		ctest --output-on-failure -R '^(system|crypt|digest|hashes)\.' -E 'BytesToHexText\.MoreThanAGibibyte|Md4Md5Slow\.LengthPastFourGiB'
 
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build

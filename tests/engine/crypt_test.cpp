@@ -1,14 +1,10 @@
-// Tests of the provider layer: the provider table, which ids each offers, the hash objects'
-// contract, the two libraries agreeing, and results that do not depend on how input is cut.
+// Tests of the provider layer: the provider table, which ids each offers and the hash objects'
+// contract. What the hashes compute is compared with the references in hashes_test.cpp.
 #include "TestSupport.h"
 
-#include "platform/crypt/HashBackend.h"
 #include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
-
-#include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <algorithm>
 #include <set>
@@ -36,21 +32,6 @@ std::uint32_t typeFor(std::uint32_t algId) {
         return PROV_GOST_2001_DH;
     }
     return algId >= CALG_SHA_256 ? PROV_RSA_AES : PROV_RSA_FULL;
-}
-
-std::string digestInPieces(std::uint32_t algId, const Bytes& data,
-                           const std::vector<std::size_t>& cuts) {
-    ScopedHash hash(typeFor(algId), algId);
-    EXPECT_TRUE(hash.valid());
-    const std::span<const std::uint8_t> all(data);
-    std::size_t from = 0;
-    for (std::size_t cut : cuts) {
-        EXPECT_TRUE(hash.add(all.subspan(from, cut - from)));
-        EXPECT_TRUE(hash.add(all.subspan(cut, 0)));
-        from = cut;
-    }
-    EXPECT_TRUE(hash.add(all.subspan(from)));
-    return test::hexOf(hash.value());
 }
 
 class Crypt : public ::testing::Test {
@@ -191,113 +172,6 @@ TEST_F(Crypt, SuccessAndReleasesKeepTheLastError) {
     destroyHash(hash);
     releaseContext(provider);
     EXPECT_EQ(lastError(), 0xBEEFu);
-}
-
-// The same bytes in any cuts, with empty pieces between, give the same digest: at every
-// offset across more than two blocks of the widest block size (128 bytes).
-TEST_F(Crypt, DigestDoesNotDependOnHowTheInputIsCut) {
-    const Bytes data = test::randomBytes(2 * 128 + 37, 7);
-    std::mt19937 generator(11);
-    for (const Algorithm& a : kAlgorithms) {
-        SCOPED_TRACE(a.name);
-        const std::string whole = digestInPieces(a.algId, data, {});
-        for (std::size_t cut = 0; cut <= data.size(); ++cut) {
-            ASSERT_EQ(digestInPieces(a.algId, data, {cut}), whole) << "cut at " << cut;
-        }
-        for (int round = 0; round < 50; ++round) {
-            std::vector<std::size_t> cuts(1 + generator() % 12);
-            for (auto& cut : cuts) {
-                cut = generator() % (data.size() + 1);
-            }
-            std::sort(cuts.begin(), cuts.end());
-            ASSERT_EQ(digestInPieces(a.algId, data, cuts), whole);
-        }
-    }
-}
-
-std::string backendDigest(std::unique_ptr<backend::HashState> state, const Bytes& data,
-                          std::mt19937& generator) {
-    EXPECT_NE(state, nullptr);
-    if (state == nullptr) {
-        return {};
-    }
-    std::size_t from = 0;
-    while (from < data.size()) {
-        const std::size_t piece = std::min<std::size_t>(data.size() - from, generator() % 70000);
-        EXPECT_TRUE(state->update(data.data() + from, piece));
-        from += piece;
-    }
-    std::uint8_t value[64];
-    EXPECT_TRUE(state->finish(value));
-    return BytesToHex(value, static_cast<std::int32_t>(state->digestSize()));
-}
-
-// MD4 lives in OpenSSL's legacy module, which the program never loads: a library context of
-// the test's own holds it, and goes with everything in it.
-std::string legacyOpenSslMd4(const Bytes& data) {
-    OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
-    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(context, "default");
-    EVP_MD* md = legacy != nullptr ? EVP_MD_fetch(context, "MD4", nullptr) : nullptr;
-    std::string digest;
-    if (md != nullptr) {
-        std::uint8_t value[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        if (EVP_Digest(data.data(), data.size(), value, &length, md, nullptr) == 1) {
-            digest = BytesToHex(value, static_cast<std::int32_t>(length));
-        }
-        EVP_MD_free(md);
-    }
-    if (standard != nullptr) {
-        OSSL_PROVIDER_unload(standard);
-    }
-    if (legacy != nullptr) {
-        OSSL_PROVIDER_unload(legacy);
-    }
-    OSSL_LIB_CTX_free(context);
-    return digest;
-}
-
-TEST(Libraries, OpenSslAndNettleAgree) {
-    struct Pair {
-        const char* openssl;
-        const char* nettle;
-    };
-    const Pair pairs[] = {{"MD5", "md5"},
-                          {"SHA1", "sha1"},
-                          {"SHA256", "sha256"},
-                          {"SHA384", "sha384"},
-                          {"SHA512", "sha512"}};
-    std::mt19937 generator(3);
-    bool md4Compared = false;
-    for (std::size_t size : {0, 1, 55, 56, 63, 64, 111, 112, 127, 128, 129, 1000, 32768, 1 << 20,
-                             3 * (1 << 20) + 17}) {
-        const Bytes data = test::randomBytes(size, static_cast<std::uint32_t>(size));
-        for (const Pair& p : pairs) {
-            SCOPED_TRACE(std::string(p.openssl) + " / " + std::to_string(size));
-            const std::string ours =
-                backendDigest(backend::createOpenSslHash(p.openssl), data, generator);
-            const std::string theirs =
-                backendDigest(backend::createNettleHash(p.nettle), data, generator);
-            EXPECT_FALSE(ours.empty());
-            EXPECT_EQ(ours, theirs);
-        }
-        SCOPED_TRACE("MD4 / " + std::to_string(size));
-        const std::string md4 = legacyOpenSslMd4(data);
-        if (!md4.empty()) {
-            md4Compared = true;
-            EXPECT_EQ(md4, backendDigest(backend::createNettleHash("md4"), data, generator));
-        }
-    }
-    if (!md4Compared) {
-        std::cout << "OpenSSL's legacy module is missing: MD4 compared by Nettle alone\n";
-    }
-}
-
-TEST(Libraries, UnknownNamesGiveNothing) {
-    EXPECT_EQ(backend::createOpenSslHash("NO-SUCH-DIGEST"), nullptr);
-    EXPECT_EQ(backend::createNettleHash("no-such-digest"), nullptr);
-    EXPECT_EQ(backend::createHashFor(0x8005), nullptr);
 }
 
 } // namespace

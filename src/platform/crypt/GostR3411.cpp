@@ -2,7 +2,6 @@
 // least significant, as the standard reads a message.
 #include "platform/crypt/GostR3411.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -372,36 +371,23 @@ void GostR3411::absorb(const std::uint8_t* bytes) noexcept {
 }
 
 void GostR3411::update(const std::uint8_t* data, std::size_t size) noexcept {
-    if (FBuffered != 0) {
-        const std::size_t take = std::min(size, kBlockSize - FBuffered);
-        std::memcpy(FBuffer + FBuffered, data, take);
-        FBuffered += take;
-        data += take;
-        size -= take;
-        if (FBuffered < kBlockSize) {
-            return;
+    FBuffer.add(data, size, [this](const std::uint8_t* blocks, std::size_t count) {
+        for (; count != 0; --count, blocks += kBlockSize) {
+            absorb(blocks);
         }
-        absorb(FBuffer);
-        FBuffered = 0;
-    }
-    for (; size >= kBlockSize; data += kBlockSize, size -= kBlockSize) {
-        absorb(data);
-    }
-    if (size != 0) {
-        std::memcpy(FBuffer, data, size);
-        FBuffered = size;
-    }
+    });
 }
 
 void GostR3411::finish(std::uint8_t* digest) noexcept {
     // The length in bits, a 256-bit number; whole blocks alone may pass 2^64 bits.
-    const Words length = {FBlocks << 8 | static_cast<std::uint64_t>(FBuffered) << 3, FBlocks >> 56,
-                          0, 0};
-    if (FBuffered != 0) {
+    const std::size_t held = FBuffer.held();
+    const Words length = {FBlocks << 8 | static_cast<std::uint64_t>(held) << 3, FBlocks >> 56, 0,
+                          0};
+    if (held != 0) {
         // A short last block is padded with zero bytes, and added to the sum padded.
-        std::memset(FBuffer + FBuffered, 0, kBlockSize - FBuffered);
+        std::memset(FBuffer.block() + held, 0, kBlockSize - held);
         Words block;
-        loadBlock(FBuffer, block);
+        loadBlock(FBuffer.block(), block);
         step(FHash, block);
         addTo(FSum, block);
     }

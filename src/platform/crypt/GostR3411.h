@@ -4,6 +4,8 @@
 // then as XORs with the common parts shared.
 #pragma once
 
+#include "platform/crypt/BlockBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,8 +28,7 @@ private:
     std::uint64_t FHash[4] = {};
     std::uint64_t FSum[4] = {}; // the message's blocks added up modulo 2^256
     std::uint64_t FBlocks = 0;  // whole blocks absorbed
-    std::uint8_t FBuffer[kBlockSize] = {};
-    std::size_t FBuffered = 0;
+    BlockBuffer<kBlockSize> FBuffer;
 };
 
 } // namespace platform::backend

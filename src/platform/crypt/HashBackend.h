@@ -1,11 +1,10 @@
-// The one contract every hash library is wrapped behind, and the backends that implement it.
-// Internal to the provider layer (and its tests); callers use crypt.h.
+// The one contract every hash core is wrapped behind, and one factory per algorithm. Internal
+// to the provider layer (and its tests); callers use crypt.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 namespace platform::backend {
 
@@ -19,17 +18,22 @@ public:
     virtual std::uint32_t digestSize() const noexcept = 0;
 };
 
-// Null when the library does not know the name or memory runs out. Names are each library's
-// own: "SHA256" for OpenSSL, "sha256" for Nettle.
-std::unique_ptr<HashState> createOpenSslHash(std::string_view name) noexcept;
-std::unique_ptr<HashState> createNettleHash(std::string_view name) noexcept;
-// Our own code; "gostr3411-94-cryptopro" is GOST R 34.11-94 with the CryptoPro S-boxes, and
-// the names createMdHash takes.
-std::unique_ptr<HashState> createBuiltinHash(std::string_view name) noexcept;
-// Our own MD2, MD4 and MD5: "md2", "md4", "md5".
-std::unique_ptr<HashState> createMdHash(std::string_view name) noexcept;
+// A new, empty hash; null when memory runs out (or, for OpenSSL's, when the library lacks the
+// algorithm at run time).
+using HashFactory = std::unique_ptr<HashState> (*)() noexcept;
 
-// Which library serves an algorithm id; null for an id no library serves.
+// Our own code. GOST R 34.11-94 is the one with the CryptoPro S-boxes.
+std::unique_ptr<HashState> createMd2() noexcept;
+std::unique_ptr<HashState> createMd4() noexcept;
+std::unique_ptr<HashState> createMd5() noexcept;
+std::unique_ptr<HashState> createGostR3411() noexcept;
+// OpenSSL's libcrypto.
+std::unique_ptr<HashState> createSha1() noexcept;
+std::unique_ptr<HashState> createSha256() noexcept;
+std::unique_ptr<HashState> createSha384() noexcept;
+std::unique_ptr<HashState> createSha512() noexcept;
+
+// The hash that computes an algorithm id; null for an id no route serves.
 std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept;
 
 } // namespace platform::backend

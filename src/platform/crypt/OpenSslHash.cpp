@@ -4,15 +4,15 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <mutex>
 #include <new>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace platform::backend {
 
 namespace {
+
+// The digests the routes take from OpenSSL, by OpenSSL's names.
+enum Digest { kSha1, kSha256, kSha384, kSha512, kDigestCount };
+constexpr const char* kDigestNames[kDigestCount] = {"SHA1", "SHA256", "SHA384", "SHA512"};
 
 // Fetching an EVP_MD walks the provider's tables under a lock; doing it once keeps hash
 // creation cheap. Freed at exit, before OpenSSL's own clean-up (registered earlier).
@@ -20,41 +20,25 @@ class FetchedDigests {
 public:
     // OpenSSL registers its clean-up when it starts; starting it here, before this object's
     // own destructor is registered, makes the destructor run first at exit.
-    FetchedDigests() { OPENSSL_init_crypto(0, nullptr); }
+    FetchedDigests() noexcept {
+        OPENSSL_init_crypto(0, nullptr);
+        for (int digest = 0; digest < kDigestCount; ++digest) {
+            FDigests[digest] = EVP_MD_fetch(nullptr, kDigestNames[digest], nullptr);
+        }
+    }
     ~FetchedDigests() {
-        for (auto& entry : FDigests) {
-            EVP_MD_free(entry.second);
+        for (EVP_MD* md : FDigests) {
+            EVP_MD_free(md);
         }
     }
+    FetchedDigests(const FetchedDigests&) = delete;
+    FetchedDigests& operator=(const FetchedDigests&) = delete;
 
-    const EVP_MD* get(std::string_view name) {
-        const std::lock_guard lock(FMutex);
-        for (const auto& entry : FDigests) {
-            if (entry.first == name) {
-                return entry.second;
-            }
-        }
-        const std::string key(name);
-        EVP_MD* md = EVP_MD_fetch(nullptr, key.c_str(), nullptr);
-        if (md != nullptr) {
-            FDigests.emplace_back(key, md);
-        }
-        return md;
-    }
+    const EVP_MD* get(Digest digest) const noexcept { return FDigests[digest]; }
 
 private:
-    std::mutex FMutex;
-    std::vector<std::pair<std::string, EVP_MD*>> FDigests;
+    EVP_MD* FDigests[kDigestCount] = {};
 };
-
-const EVP_MD* fetchDigest(std::string_view name) noexcept {
-    try {
-        static FetchedDigests digests;
-        return digests.get(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 class OpenSslHash final : public HashState {
 public:
@@ -79,10 +63,9 @@ private:
     std::uint32_t FSize;
 };
 
-} // namespace
-
-std::unique_ptr<HashState> createOpenSslHash(std::string_view name) noexcept {
-    const EVP_MD* md = fetchDigest(name);
+std::unique_ptr<HashState> createOpenSslHash(Digest digest) noexcept {
+    static const FetchedDigests fetched;
+    const EVP_MD* md = fetched.get(digest);
     if (md == nullptr) {
         return nullptr;
     }
@@ -100,6 +83,24 @@ std::unique_ptr<HashState> createOpenSslHash(std::string_view name) noexcept {
         EVP_MD_CTX_free(context);
     }
     return std::unique_ptr<HashState>(hash);
+}
+
+} // namespace
+
+std::unique_ptr<HashState> createSha1() noexcept {
+    return createOpenSslHash(kSha1);
+}
+
+std::unique_ptr<HashState> createSha256() noexcept {
+    return createOpenSslHash(kSha256);
+}
+
+std::unique_ptr<HashState> createSha384() noexcept {
+    return createOpenSslHash(kSha384);
+}
+
+std::unique_ptr<HashState> createSha512() noexcept {
+    return createOpenSslHash(kSha512);
 }
 
 } // namespace platform::backend

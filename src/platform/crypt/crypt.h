@@ -1,6 +1,6 @@
 // Cryptographic providers chosen by type (and optionally by name) and the hash objects they
-// create by algorithm id. Plain C++ over OpenSSL's libcrypto, Nettle and our own GOST code;
-// nothing here knows Qt.
+// create by algorithm id. Plain C++ over OpenSSL's libcrypto (the SHA family) and our own code
+// (MD2, MD4, MD5, GOST R 34.11-94); nothing here knows Qt.
 // Every failing call sets platform::lastError(); releases never touch it.
 #pragma once
 

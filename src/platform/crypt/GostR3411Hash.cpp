@@ -1,4 +1,4 @@
-// Hashes computed by our own code, for the algorithms where no library here is fast enough.
+// GOST R 34.11-94 behind the hash contract.
 #include "platform/crypt/GostR3411.h"
 #include "platform/crypt/HashBackend.h"
 
@@ -28,11 +28,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<HashState> createBuiltinHash(std::string_view name) noexcept {
-    if (name == "gostr3411-94-cryptopro") {
-        return std::unique_ptr<HashState>(new (std::nothrow) GostR3411Hash);
-    }
-    return createMdHash(name);
+std::unique_ptr<HashState> createGostR3411() noexcept {
+    return std::unique_ptr<HashState>(new (std::nothrow) GostR3411Hash);
 }
 
 } // namespace platform::backend
