@@ -485,8 +485,6 @@ TEST_F(Callback, TheReaderStaysWithinTheRingAndEndsWithTheComputation) {
                     << "the reader runs at another priority than the caller";
             }
             furthestAhead = std::max(furthestAhead, test::filePosition(path) - call.bytesDone);
-            EXPECT_EQ(readPosition(test::descriptorOf(path)), call.bytesDone)
-                << "the caller's place in the file is not what the engine was handed";
             if (gRecorder.calls.size() == c.stopAt && c.throws) {
                 throw CallbackFault{};
             }

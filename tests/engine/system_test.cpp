@@ -137,7 +137,6 @@ TEST(File, ReadsFrontToBackUntilZero) {
             break;
         }
         read.insert(read.end(), buffer, buffer + done);
-        EXPECT_EQ(readPosition(file), static_cast<std::int64_t>(read.size()));
     }
     EXPECT_EQ(read, data);
     closeFile(file);

@@ -132,13 +132,6 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     return readFile(file, buffer, size, done, nullptr);
 }
 
-std::int64_t readPosition(FileHandle file) noexcept {
-    if (detail::ReadAhead* const reader = readerOf(file)) {
-        return reader->position();
-    }
-    return static_cast<std::int64_t>(::lseek(file, 0, SEEK_CUR));
-}
-
 // The reader ends before the descriptor does, so that it never reads a number the system has
 // given to another file. The lock goes with the descriptor; close's own result is of no use to
 // anyone.

@@ -158,7 +158,6 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
             FOffset += size;
             FLent = FOffset == block->length;
             *done = size;
-            FPosition += size;
             return true;
         }
         *data = out;
@@ -202,7 +201,6 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
         break;
     }
     *done = copied;
-    FPosition += copied;
     return true;
 }
 

@@ -25,8 +25,6 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     int fd() const noexcept { return FFd; }
-    // The bytes read() has handed out; the reader's own position in the file runs ahead of it.
-    std::int64_t position() const noexcept { return FPosition; }
     // readFile's contract; only one thread may read at a time. With `data`, the bytes may be
     // lent where they lie in the ring instead of copied into `buffer`.
     bool read(void* buffer, std::uint32_t size, std::uint32_t* done,
@@ -74,7 +72,6 @@ private:
     bool FHolding = false;
     bool FLent = false;
     std::uint32_t FOffset = 0;
-    std::int64_t FPosition = 0;
 };
 
 } // namespace platform::detail

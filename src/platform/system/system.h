@@ -59,9 +59,6 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
 // place, `buffer` or the reader's ring, where they stay until the next read or the close.
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data) noexcept;
-// Where the caller stands in the file: the bytes readFile has handed out so far, however far
-// the reader has read ahead. -1 when the file is not open. Asked on the thread that reads it.
-std::int64_t readPosition(FileHandle file) noexcept;
 // Stops the reader and waits for it to end before the descriptor is closed.
 void closeFile(FileHandle file) noexcept;
 
