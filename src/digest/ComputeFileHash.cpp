@@ -26,7 +26,7 @@ private:
     Handle FHandle;
 };
 
-using FileGuard = Guard<platform::FileHandle, platform::closeFile>;
+using FileGuard = Guard<platform::File*, platform::closeFile>;
 using ContextGuard = Guard<platform::CryptProvider*, platform::releaseContext>;
 using HashGuard = Guard<platform::CryptHash*, platform::destroyHash>;
 
@@ -64,7 +64,7 @@ std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgres
     platform::raiseThreadPriority();
 
     const FileGuard File(platform::openFile(FileName));
-    if (File.get() == platform::kInvalidFileHandle) {
+    if (File.get() == nullptr) {
         throw Exception("CreateFile");
     }
     // Only the callback's FileSize; the reading runs to the real end whatever it says.

@@ -24,14 +24,10 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    int fd() const noexcept { return FFd; }
     // readFile's contract; only one thread may read at a time. With `data`, the bytes may be
     // lent where they lie in the ring instead of copied into `buffer`.
     bool read(void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data) noexcept;
-
-    // The open files that have a reader, linked through here and guarded by the caller.
-    ReadAhead* next = nullptr;
 
 private:
     explicit ReadAhead(int fd) noexcept : FFd(fd) {}
