@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <map>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -186,6 +188,53 @@ TEST(File, NullHandleIsRefused) {
     EXPECT_EQ(lastError(), kErrorInvalidHandle);
     EXPECT_EQ(done, 7u);
     EXPECT_EQ(fileSize(nullptr), 0);
+}
+
+// The names of this process's threads, by thread id.
+std::map<pid_t, std::string> threadNames() {
+    std::map<pid_t, std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) {
+            names[static_cast<pid_t>(std::stol(entry.path().filename().string()))] = name;
+        }
+    }
+    return names;
+}
+
+// The reader is the one thread the open adds; it takes the name it is given, cut to what the
+// system keeps, or keeps the one it inherits from the thread that opened the file.
+TEST(File, ReaderThreadTakesTheGivenName) {
+    TempDir dir;
+    test::writeFile(dir / "data", test::randomBytes(1000, 3));
+    // ThreadSanitizer starts a thread of its own with the program's first one.
+    std::thread([] {}).join();
+    const std::string inherited = threadNames().at(static_cast<pid_t>(gettid()));
+    struct Case {
+        const char* given;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"test-reader", "test-reader"},
+        {"fifteen-bytes-x", "fifteen-bytes-x"},
+        {"a-reader-named-at-length", "a-reader-named-"},
+        {"", inherited},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::map<pid_t, std::string> before = threadNames();
+        File* const file = openFile(dir / "data", c.given);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> added;
+        for (const auto& [id, name] : threadNames()) {
+            if (before.count(id) == 0) {
+                added.push_back(name);
+            }
+        }
+        closeFile(file);
+        EXPECT_EQ(added, std::vector<std::string>{c.expected});
+    }
 }
 
 // Every item the open must refuse, with the code it must leave; none may block.

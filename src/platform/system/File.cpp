@@ -46,7 +46,7 @@ struct File {
     std::unique_ptr<detail::ReadAhead> reader; // null: read on the caller's thread
 };
 
-File* openFile(const std::filesystem::path& name) noexcept {
+File* openFile(const std::filesystem::path& name, std::string_view readerName) noexcept {
     if (name.empty()) {
         setLastError(ENOENT);
         return nullptr;
@@ -87,7 +87,7 @@ File* openFile(const std::filesystem::path& name) noexcept {
         return nullptr;
     }
     // Without a reader (no thread to be had) the file is read on the caller's thread.
-    file->reader = detail::ReadAhead::start(fd);
+    file->reader = detail::ReadAhead::start(fd, readerName);
     return file;
 }
 

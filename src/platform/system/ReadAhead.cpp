@@ -36,7 +36,7 @@ std::size_t liveFileReaders() noexcept {
 
 namespace detail {
 
-std::unique_ptr<ReadAhead> ReadAhead::start(int fd) noexcept {
+std::unique_ptr<ReadAhead> ReadAhead::start(int fd, std::string_view name) noexcept {
     std::unique_ptr<ReadAhead> reader(new (std::nothrow) ReadAhead(fd));
     if (reader == nullptr) {
         return nullptr;
@@ -64,6 +64,13 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) noexcept {
     if (!reader->FThread.joinable()) {
         return nullptr;
     }
+    // Named from here rather than by the thread itself, so that the name is there once the open
+    // returns. The system keeps 15 bytes of it.
+    if (!name.empty()) {
+        char kept[16] = {};
+        name.copy(kept, sizeof kept - 1);
+        (void)pthread_setname_np(reader->FThread.native_handle(), kept);
+    }
     ++gLiveReaders;
     return reader;
 }
@@ -81,7 +88,6 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::run() noexcept {
-    (void)pthread_setname_np(pthread_self(), "orvalis-reader");
     std::unique_lock lock(FLock);
     for (;;) {
         FFreedOne.wait(lock, [this] { return FStop || (!FHalted && FFilled < kReadAheadBlocks); });

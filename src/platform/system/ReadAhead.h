@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <sys/types.h>
 #include <thread>
 
@@ -17,8 +18,9 @@ namespace platform::detail {
 class ReadAhead {
 public:
     // Null when the ring cannot be allocated or no thread can be started; the caller then reads
-    // the descriptor itself. The descriptor stays the caller's to close, after this is gone.
-    static std::unique_ptr<ReadAhead> start(int fd) noexcept;
+    // the descriptor itself. The descriptor stays the caller's to close, after this is gone. The
+    // thread takes `name` when one is given.
+    static std::unique_ptr<ReadAhead> start(int fd, std::string_view name) noexcept;
     // Stops the reader and joins it; at most the read in flight finishes first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;

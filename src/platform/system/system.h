@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -46,8 +47,10 @@ struct File; // one open input file, with its reader
 // While the file is open, a reader thread of its own reads ahead of the caller into a fixed ring
 // of blocks, so that the copy out of the page cache overlaps the caller's work. The handle owns
 // the descriptor and the reader. When no thread can be started, the file is read on the caller's
-// thread instead, as fast as a plain read.
-File* openFile(const std::filesystem::path& name) noexcept;
+// thread instead, as fast as a plain read. The reader thread takes `readerName` (its first 15
+// bytes, all the system keeps), so that a list of the process's threads tells it from the
+// others; without one it keeps the name it inherits.
+File* openFile(const std::filesystem::path& name, std::string_view readerName = {}) noexcept;
 // Size in bytes, taken from the open file; 0 if the query fails.
 std::int64_t fileSize(File* file) noexcept;
 // Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file as it is at
