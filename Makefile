@@ -107,7 +107,7 @@ tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_BUILD) --target system_test reader_test crypt_test digest_test gost_test mdhash_test
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --output-on-failure -R '^(system|reader|crypt|digest|gost|mdhash)\.' -E 'BytesToHexText\.MoreThanAGibibyte|MdHash\.LengthPastFourGiB'
+		ctest --output-on-failure -R '^(system|reader|crypt|digest|gost|mdhash)\.' -E 'Slow\.|MdHash\.LengthPastFourGiB'
 
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build

@@ -433,8 +433,8 @@ TEST(BytesToHexText, UppercaseHighHalfFirst) {
 }
 
 // Past 2^30 bytes the text's index no longer fits 32 bits; zero pages from an anonymous
-// mapping cost no memory, the text itself 2 GiB.
-TEST(BytesToHexText, MoreThanAGibibyte) {
+// mapping cost no memory, the text itself 2 GiB. Slow: a sanitizer checks every byte of it.
+TEST(BytesToHexTextSlow, MoreThanAGibibyte) {
     const std::size_t size = (std::size_t{1} << 30) + 3;
     void* const pages =
         mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
