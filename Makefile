@@ -105,9 +105,9 @@ sanitize: deps
 # under the sanitizer.
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test hashes_test
+	@cmake --build $(TSAN_BUILD) --target system_test reader_test crypt_test digest_test hashes_test
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --output-on-failure -R '^(system|crypt|digest|hashes)\.' -E 'BytesToHexText\.MoreThanAGibibyte|Md4Md5Slow\.LengthPastFourGiB'
+		ctest --output-on-failure -R '^(system|reader|crypt|digest|hashes)\.' -E 'Slow\.'
 
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build

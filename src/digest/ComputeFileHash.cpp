@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::uint32_t kBlockSize = 32768;
+// The file's reader thread under the program's name, so that a look at the process's threads
+// tells it from the others.
+constexpr std::string_view kReaderName = "orvalis-reader";
 
 // Each guard owns one resource from the moment it exists; declared in order of acquisition,
 // they release innermost first on every way out. Releases never touch the last error, so the
@@ -26,7 +29,7 @@ private:
     Handle FHandle;
 };
 
-using FileGuard = Guard<platform::FileHandle, platform::closeFile>;
+using FileGuard = Guard<platform::File*, platform::closeFile>;
 using ContextGuard = Guard<platform::CryptProvider*, platform::releaseContext>;
 using HashGuard = Guard<platform::CryptHash*, platform::destroyHash>;
 
@@ -63,8 +66,8 @@ std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgres
     // Never lowered again: the calling thread keeps the raised priority from now on.
     platform::raiseThreadPriority();
 
-    const FileGuard File(platform::openFile(FileName));
-    if (File.get() == platform::kInvalidFileHandle) {
+    const FileGuard File(platform::openFile(FileName, kReaderName));
+    if (File.get() == nullptr) {
         throw Exception("CreateFile");
     }
     // Only the callback's FileSize; the reading runs to the real end whatever it says.

@@ -87,7 +87,7 @@ inline std::size_t openDescriptors() {
     return count;
 }
 
-// Threads of this process, and those among them that are a file's reader (named so by it).
+// Threads of this process, and those among them that carry a file reader's name.
 inline std::size_t threadCount() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) {
@@ -96,12 +96,12 @@ inline std::size_t threadCount() {
     return count;
 }
 
-inline std::vector<pid_t> readerThreads() {
+inline std::vector<pid_t> readerThreads(std::string_view readerName) {
     std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
         std::ifstream comm(entry.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) && name == "orvalis-reader") {
+        if (std::getline(comm, name) && name == readerName) {
             found.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
         }
     }

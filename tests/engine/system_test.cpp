@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <map>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -107,14 +109,16 @@ TEST(LastError, SuccessAndReleaseLeaveItAlone) {
     TempDir dir;
     test::writeFile(dir / "f", test::bytesOf("hello"));
     setLastError(0x12345);
-    const FileHandle file = openFile(dir / "f");
-    ASSERT_NE(file, kInvalidFileHandle);
+    File* const file = openFile(dir / "f");
+    ASSERT_NE(file, nullptr);
     std::uint8_t buffer[16];
     std::uint32_t done = 0;
     ASSERT_TRUE(readFile(file, buffer, sizeof buffer, &done));
+    // The descriptor taken away behind the handle's back: the close fails inside, and must still
+    // say nothing.
+    ASSERT_EQ(close(test::descriptorOf(dir / "f")), 0);
     closeFile(file);
-    closeFile(file); // a second close fails inside, and must still say nothing
-    closeFile(kInvalidFileHandle);
+    closeFile(nullptr);
     EXPECT_EQ(lastError(), 0x12345u);
 }
 
@@ -123,11 +127,13 @@ TEST(File, ReadsFrontToBackUntilZero) {
     const Bytes data = test::randomBytes(100000, 1);
     test::writeFile(dir / "data", data);
     const std::size_t before = test::openDescriptors();
-    const FileHandle file = openFile(dir / "data");
-    ASSERT_NE(file, kInvalidFileHandle);
+    File* const file = openFile(dir / "data");
+    ASSERT_NE(file, nullptr);
     EXPECT_EQ(fileSize(file), 100000);
-    EXPECT_EQ(fcntl(file, F_GETFL) & O_NONBLOCK, 0) << "left non-blocking";
-    EXPECT_NE(fcntl(file, F_GETFD) & FD_CLOEXEC, 0);
+    const int fd = test::descriptorOf(dir / "data");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "left non-blocking";
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
     Bytes read;
     std::uint8_t buffer[32768];
     for (;;) {
@@ -137,7 +143,6 @@ TEST(File, ReadsFrontToBackUntilZero) {
             break;
         }
         read.insert(read.end(), buffer, buffer + done);
-        EXPECT_EQ(readPosition(file), static_cast<std::int64_t>(read.size()));
     }
     EXPECT_EQ(read, data);
     closeFile(file);
@@ -150,8 +155,8 @@ TEST(File, LentBytesAreTheFilesAndEachRingBlockStartsOnAPage) {
     TempDir dir;
     const Bytes data = test::randomBytes(2 * kReadAheadBlockSize + 40000, 2);
     test::writeFile(dir / "data", data);
-    const FileHandle file = openFile(dir / "data");
-    ASSERT_NE(file, kInvalidFileHandle);
+    File* const file = openFile(dir / "data");
+    ASSERT_NE(file, nullptr);
     Bytes read;
     std::uint8_t buffer[32768];
     std::size_t blockStarts = 0;
@@ -173,6 +178,63 @@ TEST(File, LentBytesAreTheFilesAndEachRingBlockStartsOnAPage) {
     closeFile(file);
     EXPECT_EQ(blockStarts, 3u);
     EXPECT_EQ(read, data);
+}
+
+TEST(File, NullHandleIsRefused) {
+    std::uint8_t buffer[16];
+    std::uint32_t done = 7;
+    setLastError(0);
+    EXPECT_FALSE(readFile(nullptr, buffer, sizeof buffer, &done));
+    EXPECT_EQ(lastError(), kErrorInvalidHandle);
+    EXPECT_EQ(done, 7u);
+    EXPECT_EQ(fileSize(nullptr), 0);
+}
+
+// The names of this process's threads, by thread id.
+std::map<pid_t, std::string> threadNames() {
+    std::map<pid_t, std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) {
+            names[static_cast<pid_t>(std::stol(entry.path().filename().string()))] = name;
+        }
+    }
+    return names;
+}
+
+// The reader is the one thread the open adds; it takes the name it is given, cut to what the
+// system keeps, or keeps the one it inherits from the thread that opened the file.
+TEST(File, ReaderThreadTakesTheGivenName) {
+    TempDir dir;
+    test::writeFile(dir / "data", test::randomBytes(1000, 3));
+    // ThreadSanitizer starts a thread of its own with the program's first one.
+    std::thread([] {}).join();
+    const std::string inherited = threadNames().at(static_cast<pid_t>(gettid()));
+    struct Case {
+        const char* given;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"test-reader", "test-reader"},
+        {"fifteen-bytes-x", "fifteen-bytes-x"},
+        {"a-reader-named-at-length", "a-reader-named-"},
+        {"", inherited},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::map<pid_t, std::string> before = threadNames();
+        File* const file = openFile(dir / "data", c.given);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> added;
+        for (const auto& [id, name] : threadNames()) {
+            if (before.count(id) == 0) {
+                added.push_back(name);
+            }
+        }
+        closeFile(file);
+        EXPECT_EQ(added, std::vector<std::string>{c.expected});
+    }
 }
 
 // Every item the open must refuse, with the code it must leave; none may block.
@@ -214,7 +276,7 @@ TEST(File, RefusesWhatCannotBeReadToItsEnd) {
         const std::size_t before = test::openDescriptors();
         setLastError(0);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(openFile(c.path), kInvalidFileHandle);
+        EXPECT_EQ(openFile(c.path), nullptr);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         // /dev/tty fails with ENXIO when the tests run without a controlling terminal.
         if (c.path != "/dev/tty" || lastError() != static_cast<ErrorCode>(ENXIO)) {
@@ -237,8 +299,8 @@ TEST(File, UnreadableFileIsRefused) {
         if (geteuid() == 0 && setuid(65534) != 0) {
             _exit(3);
         }
-        const FileHandle file = openFile(dir / "secret");
-        _exit(file == kInvalidFileHandle && lastError() == static_cast<ErrorCode>(EACCES) ? 0 : 1);
+        File* const file = openFile(dir / "secret");
+        _exit(file == nullptr && lastError() == static_cast<ErrorCode>(EACCES) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -254,8 +316,8 @@ TEST(File, BlockDeviceOpens) {
             continue;
         }
         close(probe);
-        const FileHandle file = openFile(device);
-        EXPECT_NE(file, kInvalidFileHandle) << device << ": " << errorText(lastError());
+        File* const file = openFile(device);
+        EXPECT_NE(file, nullptr) << device << ": " << errorText(lastError());
         closeFile(file);
         return;
     }
@@ -263,8 +325,8 @@ TEST(File, BlockDeviceOpens) {
 }
 
 TEST(File, ProcMemOpensButFailsToRead) {
-    const FileHandle file = openFile("/proc/self/mem");
-    ASSERT_NE(file, kInvalidFileHandle) << errorText(lastError());
+    File* const file = openFile("/proc/self/mem");
+    ASSERT_NE(file, nullptr) << errorText(lastError());
     std::uint8_t buffer[32768];
     std::uint32_t done = 7;
     setLastError(0);
@@ -280,22 +342,22 @@ TEST(File, WriterHoldingALockKeepsUsOut) {
         LockingChild writer(dir / "busy");
         ASSERT_TRUE(writer.locked());
         const std::size_t before = test::openDescriptors();
-        EXPECT_EQ(openFile(dir / "busy"), kInvalidFileHandle);
+        EXPECT_EQ(openFile(dir / "busy"), nullptr);
         EXPECT_EQ(lastError(), kErrorFileLocked);
         EXPECT_EQ(test::openDescriptors(), before);
     }
-    const FileHandle file = openFile(dir / "busy");
-    EXPECT_NE(file, kInvalidFileHandle) << "the lock was gone";
+    File* const file = openFile(dir / "busy");
+    EXPECT_NE(file, nullptr) << "the lock was gone";
     closeFile(file);
 }
 
 TEST(File, WhileOpenOtherReadersMayReadButWritersCannotLock) {
     TempDir dir;
     test::writeFile(dir / "shared", test::bytesOf("shared"));
-    const FileHandle first = openFile(dir / "shared");
-    ASSERT_NE(first, kInvalidFileHandle);
-    const FileHandle second = openFile(dir / "shared");
-    EXPECT_NE(second, kInvalidFileHandle) << "a second reader was refused";
+    File* const first = openFile(dir / "shared");
+    ASSERT_NE(first, nullptr);
+    File* const second = openFile(dir / "shared");
+    EXPECT_NE(second, nullptr) << "a second reader was refused";
     {
         LockingChild writer(dir / "shared");
         EXPECT_FALSE(writer.locked());

@@ -37,28 +37,8 @@ struct SeenBox : testsupport::SeenModal {
     bool busy = false;
     bool controlsEnabled = true;
     bool closeRefused = false;
-    qint64 engineOffset = -1; // where the engine's reading stood when the box came up
+    int progress = -1; // the bar when the box came up, which tells how far the engine got
 };
-
-// Where the engine's reading of `path` stands: its descriptor is found in the process's own
-// table, and the bytes handed out on it are asked of the platform, since the file's reader runs
-// ahead of the engine; -1 when the file is not open.
-qint64 engineOffset(const QString& path) {
-    const QByteArray target = QFile::encodeName(path);
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& name : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (QFile::symLinkTarget(fds.filePath(name)).toUtf8() != target) {
-            continue;
-        }
-        bool isNumber = false;
-        const int fd = name.toInt(&isNumber);
-        const qint64 position = isNumber ? platform::readPosition(fd) : -1;
-        if (position >= 0) {
-            return position;
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -87,7 +67,7 @@ private:
     void answerBox(QMessageBox* box) {
         SeenBox seen{FModals->seen().constLast(), frmMain->FBusy,
                      btnComputeHash()->isEnabled() || rgHashes()->isEnabled(), false,
-                     engineOffset(FPath)};
+                     barProgress()->value()};
         if (box->windowTitle() != QLatin1String("Question") && frmMain->FBusy) {
             // A close while an outcome stands open is one during the computation. (After a
             // Yes to the question the window is no longer busy, and a close would go through.)
@@ -276,12 +256,14 @@ private slots:
     void closeDuringComputation() {
         QFETCH(int, attempts);
         QFETCH(bool, yes);
-        const QByteArray content(64 * 32768, 'q');
+        // Nine blocks: each moves the bar by more than the ten points it waits for, so the bar
+        // tells block by block how far the engine has got.
+        const QByteArray content(9 * 32768, 'q');
         const QString path = makeFile(QStringLiteral("long"), content);
-        qint64 offsetAtClose = -1;
+        int progressAtClose = -1;
         bool refused = true;
         duringComputation([&] {
-            offsetAtClose = engineOffset(path);
+            progressAtClose = barProgress()->value();
             for (int attempt = 0; attempt < attempts; ++attempt) {
                 refused = refused && !frmMain->close();
             }
@@ -301,9 +283,10 @@ private slots:
         QCOMPARE(question.icon, QMessageBox::Question);
         QCOMPARE(question.readable.value(0), question.title);
         QVERIFY(question.readable.contains(question.text));
-        // The close was dispatched after one block; the question follows the next one.
-        QVERIFY(offsetAtClose > 0);
-        QCOMPARE(question.engineOffset, offsetAtClose + 32768);
+        // The close was dispatched after a block; the question comes with the next one, before
+        // that block is drawn, and a Yes stops after it.
+        QVERIFY(progressAtClose > 0);
+        QCOMPARE(question.progress, progressAtClose);
 
         const SeenBox& outcome = FBoxes.at(1);
         QCOMPARE(outcome.title, QString());
@@ -312,6 +295,7 @@ private slots:
         if (yes) {
             QCOMPARE(outcome.text, QStringLiteral("Cancelled by the user."));
             QCOMPARE(outcome.icon, QMessageBox::Information);
+            QVERIFY(outcome.progress > question.progress);
             QVERIFY(barProgress()->value() < 100);
         } else {
             QCOMPARE(outcome.icon, QMessageBox::NoIcon);

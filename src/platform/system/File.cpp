@@ -5,7 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
+#include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,46 +28,35 @@ bool takeSharedReadLock(int fd) noexcept {
     return errno != EAGAIN && errno != EACCES;
 }
 
-// The open files that have a reader, found by their descriptor. Linked through the readers
-// themselves, so that keeping one here can never fail; there are seldom more than one or two.
-std::mutex gReadersLock;
-detail::ReadAhead* gReaders = nullptr;
-
-detail::ReadAhead* readerOf(int fd) noexcept {
-    const std::lock_guard lock(gReadersLock);
-    for (detail::ReadAhead* reader = gReaders; reader != nullptr; reader = reader->next) {
-        if (reader->fd() == fd) {
-            return reader;
-        }
-    }
-    return nullptr;
-}
-
-std::unique_ptr<detail::ReadAhead> takeReaderOf(int fd) noexcept {
-    const std::lock_guard lock(gReadersLock);
-    for (detail::ReadAhead** link = &gReaders; *link != nullptr; link = &(*link)->next) {
-        if ((*link)->fd() == fd) {
-            detail::ReadAhead* const reader = *link;
-            *link = reader->next;
-            return std::unique_ptr<detail::ReadAhead>(reader);
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
-FileHandle openFile(const std::filesystem::path& name) noexcept {
+// The descriptor and, when a thread could be had, its reader, which ends before the descriptor
+// does: it never reads a number the system has given to another file. The lock goes with the
+// descriptor; close's own result is of no use to anyone.
+struct File {
+    explicit File(int descriptor) noexcept : fd(descriptor) {}
+    ~File() {
+        reader.reset(); // by hand: the members would only go after the close below
+        (void)::close(fd);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const int fd;
+    std::unique_ptr<detail::ReadAhead> reader; // null: read on the caller's thread
+};
+
+File* openFile(const std::filesystem::path& name, std::string_view readerName) noexcept {
     if (name.empty()) {
         setLastError(ENOENT);
-        return kInvalidFileHandle;
+        return nullptr;
     }
     // O_NONBLOCK only for the open itself: opening a FIFO for reading would otherwise wait for
     // a writer forever.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         setLastError(static_cast<ErrorCode>(errno));
-        return kInvalidFileHandle;
+        return nullptr;
     }
     ErrorCode error = 0;
     struct stat status {};
@@ -86,37 +76,43 @@ FileHandle openFile(const std::filesystem::path& name) noexcept {
     if (error != 0) {
         ::close(fd);
         setLastError(error);
-        return kInvalidFileHandle;
+        return nullptr;
     }
     // Only a hint: a filesystem that ignores it reads as fast as before.
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // Without a reader (no thread to be had) the file is read on the caller's thread.
-    if (std::unique_ptr<detail::ReadAhead> reader = detail::ReadAhead::start(fd)) {
-        const std::lock_guard lock(gReadersLock);
-        reader->next = gReaders;
-        gReaders = reader.release();
+    File* const file = new (std::nothrow) File(fd);
+    if (file == nullptr) {
+        ::close(fd);
+        setLastError(ENOMEM);
+        return nullptr;
     }
-    return fd;
+    // Without a reader (no thread to be had) the file is read on the caller's thread.
+    file->reader = detail::ReadAhead::start(fd, readerName);
+    return file;
 }
 
-std::int64_t fileSize(FileHandle file) noexcept {
+std::int64_t fileSize(File* file) noexcept {
     struct stat status {};
-    if (fstat(file, &status) != 0) {
+    if (file == nullptr || fstat(file->fd, &status) != 0) {
         return 0;
     }
     return static_cast<std::int64_t>(status.st_size);
 }
 
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
+bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data) noexcept {
-    if (detail::ReadAhead* const reader = readerOf(file)) {
-        return reader->read(buffer, size, done, data);
+    if (file == nullptr) {
+        setLastError(kErrorInvalidHandle);
+        return false;
+    }
+    if (file->reader != nullptr) {
+        return file->reader->read(buffer, size, done, data);
     }
     if (data != nullptr) {
         *data = static_cast<const std::uint8_t*>(buffer);
     }
     for (;;) {
-        const ssize_t count = ::read(file, buffer, size);
+        const ssize_t count = ::read(file->fd, buffer, size);
         if (count >= 0) {
             *done = static_cast<std::uint32_t>(count);
             return true;
@@ -128,25 +124,12 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     }
 }
 
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
+bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
     return readFile(file, buffer, size, done, nullptr);
 }
 
-std::int64_t readPosition(FileHandle file) noexcept {
-    if (detail::ReadAhead* const reader = readerOf(file)) {
-        return reader->position();
-    }
-    return static_cast<std::int64_t>(::lseek(file, 0, SEEK_CUR));
-}
-
-// The reader ends before the descriptor does, so that it never reads a number the system has
-// given to another file. The lock goes with the descriptor; close's own result is of no use to
-// anyone.
-void closeFile(FileHandle file) noexcept {
-    if (file != kInvalidFileHandle) {
-        takeReaderOf(file).reset();
-        (void)::close(file);
-    }
+void closeFile(File* file) noexcept {
+    delete file;
 }
 
 } // namespace platform

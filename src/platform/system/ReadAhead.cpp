@@ -36,7 +36,7 @@ std::size_t liveFileReaders() noexcept {
 
 namespace detail {
 
-std::unique_ptr<ReadAhead> ReadAhead::start(int fd) noexcept {
+std::unique_ptr<ReadAhead> ReadAhead::start(int fd, std::string_view name) noexcept {
     std::unique_ptr<ReadAhead> reader(new (std::nothrow) ReadAhead(fd));
     if (reader == nullptr) {
         return nullptr;
@@ -64,6 +64,13 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) noexcept {
     if (!reader->FThread.joinable()) {
         return nullptr;
     }
+    // Named from here rather than by the thread itself, so that the name is there once the open
+    // returns. The system keeps 15 bytes of it.
+    if (!name.empty()) {
+        char kept[16] = {};
+        name.copy(kept, sizeof kept - 1);
+        (void)pthread_setname_np(reader->FThread.native_handle(), kept);
+    }
     ++gLiveReaders;
     return reader;
 }
@@ -81,7 +88,6 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::run() noexcept {
-    (void)pthread_setname_np(pthread_self(), "orvalis-reader");
     std::unique_lock lock(FLock);
     for (;;) {
         FFreedOne.wait(lock, [this] { return FStop || (!FHalted && FFilled < kReadAheadBlocks); });
@@ -158,7 +164,6 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
             FOffset += size;
             FLent = FOffset == block->length;
             *done = size;
-            FPosition += size;
             return true;
         }
         *data = out;
@@ -202,7 +207,6 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
         break;
     }
     *done = copied;
-    FPosition += copied;
     return true;
 }
 

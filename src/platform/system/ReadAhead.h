@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <sys/types.h>
 #include <thread>
 
@@ -17,23 +18,18 @@ namespace platform::detail {
 class ReadAhead {
 public:
     // Null when the ring cannot be allocated or no thread can be started; the caller then reads
-    // the descriptor itself. The descriptor stays the caller's to close, after this is gone.
-    static std::unique_ptr<ReadAhead> start(int fd) noexcept;
+    // the descriptor itself. The descriptor stays the caller's to close, after this is gone. The
+    // thread takes `name` when one is given.
+    static std::unique_ptr<ReadAhead> start(int fd, std::string_view name) noexcept;
     // Stops the reader and joins it; at most the read in flight finishes first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    int fd() const noexcept { return FFd; }
-    // The bytes read() has handed out; the reader's own position in the file runs ahead of it.
-    std::int64_t position() const noexcept { return FPosition; }
     // readFile's contract; only one thread may read at a time. With `data`, the bytes may be
     // lent where they lie in the ring instead of copied into `buffer`.
     bool read(void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data) noexcept;
-
-    // The open files that have a reader, linked through here and guarded by the caller.
-    ReadAhead* next = nullptr;
 
 private:
     explicit ReadAhead(int fd) noexcept : FFd(fd) {}
@@ -74,7 +70,6 @@ private:
     bool FHolding = false;
     bool FLent = false;
     std::uint32_t FOffset = 0;
-    std::int64_t FPosition = 0;
 };
 
 } // namespace platform::detail

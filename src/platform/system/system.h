@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -34,36 +35,35 @@ void setLastError(ErrorCode code) noexcept;
 // Never empty.
 std::string errorText(ErrorCode code);
 
+struct File; // one open input file, with its reader
+
 // The input file: read-only, never created, shared with other readers only, read front to
-// back. Returns -1 and sets the last error when the file cannot be opened for that; a directory
+// back. Returns null and sets the last error when the file cannot be opened for that; a directory
 // and anything that could block the caller forever (FIFO, socket, character device) are refused.
 // "Shared with readers only" is an advisory read lock held until the file is closed: a process
 // holding a write lock on the file makes the open fail with kErrorFileLocked, and while we hold
 // it, a writer asking for a lock is refused. Writers that take no lock cannot be kept out.
 //
 // While the file is open, a reader thread of its own reads ahead of the caller into a fixed ring
-// of blocks, so that the copy out of the page cache overlaps the caller's work. The handle stays
-// the descriptor number, which names the open file and its reader. When no thread can be
-// started, the file is read on the caller's thread instead, as fast as a plain read.
-using FileHandle = int;
-inline constexpr FileHandle kInvalidFileHandle = -1;
-FileHandle openFile(const std::filesystem::path& name) noexcept;
+// of blocks, so that the copy out of the page cache overlaps the caller's work. The handle owns
+// the descriptor and the reader. When no thread can be started, the file is read on the caller's
+// thread instead, as fast as a plain read. The reader thread takes `readerName` (its first 15
+// bytes, all the system keeps), so that a list of the process's threads tells it from the
+// others; without one it keeps the name it inherits.
+File* openFile(const std::filesystem::path& name, std::string_view readerName = {}) noexcept;
 // Size in bytes, taken from the open file; 0 if the query fails.
-std::int64_t fileSize(FileHandle file) noexcept;
+std::int64_t fileSize(File* file) noexcept;
 // Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file as it is at
 // the time of the call (a file that grew after the reader met its end is read on). Retries on
 // interruption. On failure returns false and sets the calling thread's last error, after every
-// byte before the failing block was handed out.
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
+// byte before the failing block was handed out. One thread reads a file at a time.
+bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
 // The same, except that the bytes may be left where the reader put them: `*data` gets their
 // place, `buffer` or the reader's ring, where they stay until the next read or the close.
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* done,
+bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data) noexcept;
-// Where the caller stands in the file: the bytes readFile has handed out so far, however far
-// the reader has read ahead. -1 when the file is not open. Asked on the thread that reads it.
-std::int64_t readPosition(FileHandle file) noexcept;
-// Stops the reader and waits for it to end before the descriptor is closed.
-void closeFile(FileHandle file) noexcept;
+// Stops the reader and waits for it to end before the descriptor is closed. Null is ignored.
+void closeFile(File* file) noexcept;
 
 // The ring: the reader is never more than this many bytes ahead of what readFile handed out.
 inline constexpr std::uint32_t kReadAheadBlocks = 4;

@@ -1,0 +1,452 @@
+// Tests of the file's reader, driven through readFile as the engine drives it: every byte once
+// and in order across the ring's blocks, the reader's bounds and its end with the close, files
+// that fail, shrink or are replaced while read, the memory it holds, and reading without a thread.
+#include "TestSupport.h"
+
+#include "platform/system/system.h"
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+using namespace platform;
+using test::Bytes;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+// What the engine asks for at a time.
+constexpr std::uint32_t kPiece = 32768;
+// The most the reader may have read beyond what was handed out.
+constexpr std::int64_t kRing = std::int64_t{kReadAheadBlocks} * kReadAheadBlockSize;
+constexpr std::string_view kReaderName = "reader-test";
+
+// The file of one test, closed on every way out.
+class OpenFile {
+public:
+    explicit OpenFile(const fs::path& path) : FFile(openFile(path, kReaderName)) {}
+    ~OpenFile() { close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    File* get() const { return FFile; }
+    void close() {
+        closeFile(FFile);
+        FFile = nullptr;
+    }
+
+private:
+    File* FFile;
+};
+
+// How the caller takes the bytes: lent where the reader put them, as the engine takes them, or
+// copied into its own buffer.
+enum class Way { Lent, Copied };
+
+// One readFile call of `size` bytes; what it handed out is appended to `out`. False when it
+// failed, with the count left at 0.
+bool readPiece(File* file, Way way, std::uint32_t size, Bytes& out, std::uint32_t& done) {
+    static Bytes buffer;
+    buffer.resize(std::max<std::size_t>(size, 1));
+    done = 0;
+    const std::uint8_t* data = buffer.data();
+    const bool ok = way == Way::Lent ? readFile(file, buffer.data(), size, &done, &data)
+                                     : readFile(file, buffer.data(), size, &done);
+    if (ok) {
+        out.insert(out.end(), data, data + done);
+    }
+    return ok;
+}
+
+// The reader thread of the one file these tests have open.
+pid_t theReader() {
+    const std::vector<pid_t> readers = test::readerThreads(kReaderName);
+    return readers.size() == 1 ? readers.front() : -1;
+}
+
+// The reader is at rest when it waits to be told to go on, its ring full or at an end or a
+// failure: the one wait it has is on a condition, that is in the futex call. While the caller
+// stays out of readFile, nothing wakes it, and its place in the file stands still. A fixed
+// quiet time would not do: under a sanitizer one read can take longer than any such time.
+bool waitUntilAtRest(pid_t reader) {
+    const fs::path syscallFile = "/proc/self/task/" + std::to_string(reader) + "/syscall";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(syscallFile);
+        long number = -1;
+        if (in >> number && number == SYS_futex) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Where the reader of `path` stands once it is at rest.
+std::int64_t restingPosition(const fs::path& path) {
+    const pid_t reader = theReader();
+    EXPECT_NE(reader, -1) << "no reader, or more than one";
+    EXPECT_TRUE(reader != -1 && waitUntilAtRest(reader)) << "the reader never came to rest";
+    return test::filePosition(path);
+}
+
+// Sizes on either side of the ring's block and of the whole ring, where lent bytes give way to
+// copies and where the ring turns over, read in pieces that fit its blocks and in pieces that
+// do not: every byte comes once and in order, each read as full as the file allows, and the
+// end stays the end.
+TEST(ReadAhead, EveryByteOnceAcrossTheRingsBlocks) {
+    TempDir dir;
+    constexpr std::int64_t ringBlock = kReadAheadBlockSize;
+    const std::int64_t sizes[] = {0,
+                                  ringBlock - 1,
+                                  ringBlock,
+                                  ringBlock + 1,
+                                  ringBlock + kPiece - 1,
+                                  kRing - kPiece + 1,
+                                  kRing,
+                                  kRing + kPiece / 2,
+                                  2 * kRing + 1};
+    struct Reading {
+        const char* what;
+        Way way;
+        std::uint32_t size;
+    };
+    const Reading readings[] = {
+        {"lent pieces of 32 KiB", Way::Lent, kPiece},
+        {"copied pieces of 32 KiB", Way::Copied, kPiece},
+        {"lent pieces across the blocks", Way::Lent, 1000},
+        {"copied pieces across the blocks", Way::Copied, 1000},
+        {"copied pieces larger than a block", Way::Copied, kReadAheadBlockSize + 1},
+    };
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const auto size = static_cast<std::size_t>(sizes[i]);
+        const Bytes data = test::randomBytes(size, 200 + static_cast<std::uint32_t>(i));
+        test::writeFile(dir / "data", data);
+        for (const Reading& r : readings) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + r.what);
+            const OpenFile file(dir / "data");
+            ASSERT_NE(file.get(), nullptr);
+            Bytes read;
+            std::uint32_t done = 0;
+            do {
+                const std::size_t expected = std::min<std::size_t>(r.size, size - read.size());
+                ASSERT_TRUE(readPiece(file.get(), r.way, r.size, read, done));
+                ASSERT_EQ(done, expected) << "at " << read.size() - done;
+            } while (done != 0);
+            ASSERT_TRUE(readPiece(file.get(), r.way, r.size, read, done));
+            EXPECT_EQ(done, 0u) << "read past the end";
+            EXPECT_TRUE(read == data) << "the bytes differ from the file's";
+        }
+    }
+}
+
+// While the file is open, one reader beside the caller, at the caller's priority, and never
+// more than the ring ahead of it; the close ends it with hardly a byte read after it.
+TEST(ReadAhead, TheReaderStaysWithinTheRingAndEndsWithTheClose) {
+    TempDir dir;
+    const fs::path path = dir / "data";
+    const Bytes data = test::randomBytes(64 << 20, 31);
+    test::writeFile(path, data);
+    struct Case {
+        const char* what;
+        std::size_t pieces; // read before the close
+    };
+    const Case cases[] = {
+        {"close after the first piece", 1},
+        {"close after a few blocks of the ring", 40},
+        {"close after several rings", 700},
+        {"close at the end", data.size() / kPiece + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // On a thread of its own, one step below the process: a reader at the process's
+        // priority instead of the caller's shows.
+        std::thread([&] {
+            const id_t self = static_cast<id_t>(gettid());
+            ASSERT_EQ(setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + 1), 0);
+            const std::int64_t readBefore = test::bytesReadByProcess();
+            OpenFile file(path);
+            ASSERT_NE(file.get(), nullptr);
+            const pid_t reader = theReader();
+            ASSERT_NE(reader, -1) << "no reader, or more than one";
+            EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(reader)),
+                      getpriority(PRIO_PROCESS, self))
+                << "the reader runs at another priority than the caller";
+            Bytes read;
+            std::int64_t furthestAhead = 0;
+            for (std::size_t k = 0; k < c.pieces; ++k) {
+                std::uint32_t done = 0;
+                ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+                const std::int64_t ahead =
+                    test::filePosition(path) - static_cast<std::int64_t>(read.size());
+                furthestAhead = std::max(furthestAhead, ahead);
+                ASSERT_GE(ahead, 0) << "handed out more than was read";
+                EXPECT_EQ(test::readerThreads(kReaderName), std::vector<pid_t>{reader});
+            }
+            EXPECT_LE(furthestAhead, kRing) << "read further ahead than the ring holds";
+            file.close();
+            const std::int64_t readDuring = test::bytesReadByProcess() - readBefore;
+            // The process's own reads of /proc files while this ran are well under the slack.
+            EXPECT_LE(readDuring, static_cast<std::int64_t>(read.size()) + kRing + 65536)
+                << "read on after the close";
+            EXPECT_TRUE(test::readerThreads(kReaderName).empty())
+                << "the reader outlived the close";
+            EXPECT_EQ(liveFileReaders(), 0u);
+            EXPECT_EQ(test::filePosition(path), -1) << "the file is still open";
+            EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
+        }).join();
+    }
+}
+
+// A read that fails part-way through a real file: the maps of a process, which the kernel
+// refuses (ESRCH) once the process is gone. Everything read before the failure is handed out,
+// piece by piece, and the failure comes at the piece after.
+TEST(ReadAhead, AReadFailingMidFileComesAfterEveryPieceReadBeforeIt) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Many small mappings make a long text: every other page of one area made inaccessible
+        // keeps the kernel from merging them.
+        close(ready[0]);
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t pages = 20000;
+        auto* const area = static_cast<std::uint8_t*>(
+            mmap(nullptr, pages * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        bool ok = area != MAP_FAILED;
+        for (std::size_t i = 0; ok && i < pages; i += 2) {
+            ok = mprotect(area + i * page, page, PROT_NONE) == 0;
+        }
+        const char answer = ok ? 'y' : 'n';
+        (void)!write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    (void)!read(ready[0], &answer, 1);
+    close(ready[0]);
+    bool reaped = false;
+    struct Reap {
+        pid_t child;
+        bool& reaped;
+        ~Reap() {
+            if (!reaped) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+        }
+    } reap{child, reaped};
+    ASSERT_EQ(answer, 'y') << "the child could not make its mappings";
+    const fs::path maps = "/proc/" + std::to_string(child) + "/smaps";
+
+    const OpenFile file(maps);
+    ASSERT_NE(file.get(), nullptr) << errorText(lastError());
+    Bytes read;
+    std::uint32_t done = 0;
+    ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+    ASSERT_EQ(done, kPiece);
+    // With the reader at rest (its ring full) the process goes away; what was read until then
+    // is all there is to hand out.
+    const std::int64_t readAtTheEnd = restingPosition(maps);
+    // The kernel gives such a text a few pages per read, so the ring holds less than its size.
+    ASSERT_GT(readAtTheEnd, std::int64_t{kPiece}) << "nothing read ahead of the first piece";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    reaped = true;
+
+    std::size_t pieces = 1;
+    setLastError(0);
+    while (readPiece(file.get(), Way::Lent, kPiece, read, done)) {
+        ASSERT_NE(done, 0u) << "an end instead of the failure, at " << read.size();
+        ++pieces;
+        if (static_cast<std::int64_t>(read.size()) < readAtTheEnd) {
+            ASSERT_EQ(done, kPiece) << "a short piece before the failure, at " << read.size();
+        }
+    }
+    EXPECT_EQ(lastError(), static_cast<ErrorCode>(ESRCH)) << errorText(lastError());
+    // Nothing read was lost or handed out twice.
+    EXPECT_EQ(static_cast<std::int64_t>(read.size()), readAtTheEnd);
+    EXPECT_EQ(pieces, static_cast<std::size_t>((readAtTheEnd + kPiece - 1) / kPiece));
+}
+
+// A file that shrinks or is replaced while it is read: the reading ends at an end the file had
+// (no signal, no failure), and what was handed out is what the file held.
+TEST(ReadAhead, FileShrinkingOrReplacedWhileReadEndsCleanly) {
+    TempDir dir;
+    const fs::path path = dir / "changing";
+    const std::size_t size = 3 * static_cast<std::size_t>(kRing) + 12345;
+    const Bytes data = test::randomBytes(size, 41);
+    struct Case {
+        const char* what;
+        std::size_t atPiece;
+        std::function<void()> change;
+        bool wholeFile; // the original is handed out to its end
+    };
+    const Case cases[] = {
+        {"cut to below what was handed out", 2, [&] { fs::resize_file(path, 100); }, false},
+        {"cut inside the ring", 2,
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(kRing / 2)); }, false},
+        {"cut past the ring", 2,
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(2 * kRing + 7)); }, false},
+        {"cut to nothing late in the file", 3 * static_cast<std::size_t>(kRing / kPiece),
+         [&] { fs::resize_file(path, 0); }, false},
+        {"replaced by a rename", 2,
+         [&] {
+             test::writeFile(dir / "new", test::randomBytes(5000, 42));
+             fs::rename(dir / "new", path);
+         },
+         true},
+        {"removed", 2, [&] { fs::remove(path); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(path, data);
+        const OpenFile file(path);
+        ASSERT_NE(file.get(), nullptr);
+        Bytes read;
+        std::uint32_t done = 0;
+        for (std::size_t k = 0;; ++k) {
+            if (k == c.atPiece) {
+                // The change meets the reader at rest. A cut during a read may hand that read
+                // zeros for bytes the file held: the kernel clears the rest of a large page
+                // that the new end falls in, and that page can reach far past the end.
+                (void)restingPosition(path);
+                c.change();
+            }
+            ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done))
+                << errorText(lastError());
+            if (done == 0) {
+                break;
+            }
+        }
+        ASSERT_GE(read.size(), c.atPiece * kPiece);
+        if (c.wholeFile) {
+            EXPECT_EQ(read.size(), size);
+        }
+        ASSERT_LE(read.size(), size);
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()))
+            << "handed out bytes the file did not hold";
+    }
+}
+
+// The ring is all the reading holds: the peak is the same for a file that fills the ring twice
+// and for one of a gibibyte (sparse, so its holes cost no disk).
+TEST(ReadAheadMemory, PeakDoesNotGrowWithTheFile) {
+    TempDir dir;
+    test::writeFile(dir / "small", test::randomBytes(2 * static_cast<std::size_t>(kRing) + 5, 51));
+    {
+        const int fd = open((dir / "huge").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, std::int64_t{1} << 30), 0);
+        close(fd);
+    }
+    static std::uint8_t buffer[kPiece];
+    // Writing 5 resets the peak to the present size.
+    const auto peakOf = [](const fs::path& path) -> std::int64_t {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5" << std::flush;
+        if (!reset) {
+            return -1;
+        }
+        const std::int64_t before = test::procField("/proc/self/status", "VmHWM");
+        {
+            const OpenFile file(path);
+            EXPECT_NE(file.get(), nullptr);
+            std::uint32_t done = 0;
+            const std::uint8_t* data = nullptr;
+            while (readFile(file.get(), buffer, kPiece, &done, &data) && done != 0) {
+            }
+        }
+        return test::procField("/proc/self/status", "VmHWM") - before;
+    };
+    (void)peakOf(dir / "small"); // the libraries' one-time allocations
+    const std::int64_t small = peakOf(dir / "small");
+    if (small < 0) {
+        GTEST_SKIP() << "the peak cannot be reset here";
+    }
+    const std::int64_t huge = peakOf(dir / "huge");
+    EXPECT_LE(huge, small + 1024) << "KiB: the peak grew with the file";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow of the ring comes on top.
+    EXPECT_LE(huge, kRing / 1024 + 4096) << "KiB: more than the ring and the piece";
+#endif
+}
+
+// A process that may start no thread at all (its user's process limit at 0; root is exempt from
+// it, so the child takes another user first) still reads the file, on the caller's thread,
+// piece by piece as always.
+TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
+    TempDir dir;
+    const fs::path path = dir / "data";
+    const Bytes data = test::randomBytes(2 * static_cast<std::size_t>(kRing) + 777, 61);
+    test::writeFile(path, data);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Codes: 0 as expected, 2 threads could not be forbidden, 10+ something else happened.
+        if (geteuid() == 0) {
+            fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+            fs::permissions(path, fs::perms::all, fs::perm_options::add);
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(2);
+            }
+        }
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) {
+            _exit(2);
+        }
+        try {
+            std::thread([] {}).join();
+            _exit(2);
+        } catch (const std::system_error&) {
+        }
+        const std::size_t threads = test::threadCount();
+        File* const file = openFile(path, kReaderName);
+        if (file == nullptr) {
+            _exit(10);
+        }
+        int code = 0;
+        if (liveFileReaders() != 0 || test::threadCount() != threads) {
+            code = 15;
+        }
+        Bytes read;
+        std::uint32_t done = 0;
+        while (code == 0) {
+            const std::size_t expected = std::min<std::size_t>(kPiece, data.size() - read.size());
+            if (!readPiece(file, Way::Lent, kPiece, read, done)) {
+                code = 12;
+            } else if (done != expected) {
+                code = 14;
+            } else if (done == 0) {
+                break;
+            }
+        }
+        closeFile(file);
+        if (code == 0 && read != data) {
+            code = 11;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "threads cannot be forbidden here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 not opened, 11 wrong bytes, 12 a read failed, "
+                                         "14 wrong counts, 15 a reader ran";
+}
+
+} // namespace
