@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -504,8 +505,12 @@ private slots:
         const testsupport::ModalDriver modals;
 
         QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
-        // An access key presses the button for a moment before it clicks.
-        QTest::qWait(300);
+        // The key has been handled, and all it set going has run: a marker posted after the
+        // events it posted has come back, and the button is up again (an access key holds it
+        // down for a moment before it clicks). Then a click that did not come will not come.
+        bool markerBack = false;
+        QTimer::singleShot(0, frmMain, [&markerBack] { markerBack = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(markerBack && !btnComputeHash()->isDown(), 10000);
         // Back from the dialog the window manager activates the window again (the offscreen
         // platform has none to do it); the focus is where it was.
         frmMain->activateWindow();
