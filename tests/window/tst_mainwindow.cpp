@@ -4,6 +4,7 @@
 #include "digest/HashAlgorithms.h"
 #include "platform/ui/Application.h"
 #include "support/AccessibleTree.h"
+#include "support/EventQueue.h"
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
@@ -14,7 +15,6 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -505,12 +505,11 @@ private slots:
         const testsupport::ModalDriver modals;
 
         QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
-        // The key has been handled, and all it set going has run: a marker posted after the
-        // events it posted has come back, and the button is up again (an access key holds it
-        // down for a moment before it clicks). Then a click that did not come will not come.
-        bool markerBack = false;
-        QTimer::singleShot(0, frmMain, [&markerBack] { markerBack = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(markerBack && !btnComputeHash()->isDown(), 10000);
+        // The key has been handled, and all it set going has run: the events it posted, and
+        // the click of an access key, which holds the button down for a moment first. Then a
+        // click that did not come will not come.
+        QVERIFY(testsupport::postedEventsHandled());
+        QTRY_VERIFY_WITH_TIMEOUT(!btnComputeHash()->isDown(), 10000);
         // Back from the dialog the window manager activates the window again (the offscreen
         // platform has none to do it); the focus is where it was.
         frmMain->activateWindow();
