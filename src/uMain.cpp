@@ -132,20 +132,21 @@ void TfrmMain::btnComputeHashClick(QObject*) {
 }
 
 void TfrmMain::ShowResult(std::int32_t Result, const std::string& Digest) {
+    const TResultMessage Message = ResultMessage(Result, Digest);
+    messageBox(this, Message.Text, Message.Caption, Message.Style);
+}
+
+TResultMessage ResultMessage(std::int32_t Result, const std::string& Digest) {
     switch (Result) {
     case 0:
-        messageBox(this, QString::fromStdString(Digest), QString(), MB_OK);
-        break;
+        return {QString::fromStdString(Digest), QString(), MB_OK};
     case ERROR_CANCELLED:
-        messageBox(this, QStringLiteral("Cancelled by the user."), QString(), MB_ICONINFORMATION);
-        break;
+        return {QStringLiteral("Cancelled by the user."), QString(), MB_ICONINFORMATION};
     default:
         // Uppercase digits of the code's 32-bit pattern, at least eight of them.
-        messageBox(this,
-                   QString::asprintf("Unknown error has occurred.\r\nExtended information: 0x%.8X",
-                                     static_cast<std::uint32_t>(Result)),
-                   QStringLiteral("Error"), MB_ICONERROR);
-        break;
+        return {QString::asprintf("Unknown error has occurred.\r\nExtended information: 0x%.8X",
+                                  static_cast<std::uint32_t>(Result)),
+                QStringLiteral("Error"), MB_ICONERROR};
     }
 }
 

@@ -8,13 +8,11 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QString>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-class TfrmMainTest;
-class TfrmMainComputeTest;
 
 class TfrmMain : public platform::ui::Form {
     Q_OBJECT
@@ -32,8 +30,6 @@ public:
                       std::int64_t BytesDone);
 
 private:
-    friend class TfrmMainTest;
-    friend class TfrmMainComputeTest;
     class ClosingSteps;
 
     // Filled in from the layout, which names each control after its field; tests find them
@@ -53,6 +49,15 @@ private:
 
 // The one main window; set before its create handler runs.
 extern TfrmMain* frmMain;
+
+// The box that tells the outcome of a computation that returned `Result` (the engine's code),
+// with `Digest` when it succeeded.
+struct TResultMessage {
+    QString Text;
+    QString Caption;
+    unsigned Style = 0;
+};
+TResultMessage ResultMessage(std::int32_t Result, const std::string& Digest);
 
 // The engine's progress callback: passes every report on to frmMain.
 bool HashProgressProc(const std::filesystem::path& FileName, std::int64_t FileSize,

@@ -1,46 +1,22 @@
-// The message boxes on the screens people have: every digit of a digest on screen whatever the
-// width, scale and font, and the cancel question answered by Yes or No only. ctest runs this
-// program once per screen (1024, 1280, 1920 pixels wide) and scale factor (1, 1.5, 2).
+// The message boxes on the screens people have: every digit of a digest on screen, and copied
+// whole, whatever the width, scale and font. ctest runs these functions once per screen (1024,
+// 1280, 1920 pixels wide) and scale factor (1, 1.5, 2).
 #include "platform/ui/MessageBox.h"
+#include "support/ModalDriver.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
 
 using namespace platform::ui;
+using testsupport::ModalDriver;
 
 namespace {
-
-// Runs `answer` on the message box that the call under test waits on; a box that never shows
-// up fails the run instead of hanging it.
-void whenBox(std::function<void(QMessageBox*)> answer) {
-    auto* poll = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr && box->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(box);
-        } else if (started->elapsed() > 10000) {
-            poll->stop();
-            poll->deleteLater();
-            qFatal("no message box appeared");
-        }
-    });
-    poll->start(10);
-}
 
 // The label the box shows its text in: Qt's own, or the one holding the text in lines.
 QLabel* shownLabel(QMessageBox* box) {
@@ -57,6 +33,24 @@ const QString kSha512Abc =
     QStringLiteral("DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
                    "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F");
 
+// The application's font at `pointSize` (0: the desktop's default) until the end of the scope.
+class FontForBoxes {
+public:
+    explicit FontForBoxes(int pointSize) : FBefore(QApplication::font()) {
+        if (pointSize != 0) {
+            QFont large = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+            large.setPointSize(pointSize);
+            QApplication::setFont(large);
+        }
+    }
+    ~FontForBoxes() { QApplication::setFont(FBefore); }
+    FontForBoxes(const FontForBoxes&) = delete;
+    FontForBoxes& operator=(const FontForBoxes&) = delete;
+
+private:
+    const QFont FBefore;
+};
+
 } // namespace
 
 class BoxesTest : public QObject {
@@ -66,11 +60,8 @@ private slots:
     void initTestCase();
     void everyDigitIsShown_data();
     void everyDigitIsShown();
-    void copyGivesTheDigestWhateverTheLines();
-    void questionWaitsForYesOrNo_data();
-    void questionWaitsForYesOrNo();
-    void windowManagerButtons_data();
-    void windowManagerButtons();
+    void copyGivesTheDigits_data();
+    void copyGivesTheDigits();
 
 private:
     QWidget FOwner;
@@ -103,16 +94,9 @@ void BoxesTest::everyDigitIsShown() {
     QFETCH(int, digits);
     QFETCH(int, pointSize);
     const QString digest = kSha512Abc.left(digits);
-    const QFont before = QApplication::font();
-    if (pointSize != 0) {
-        QFont large = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        large.setPointSize(pointSize);
-        QApplication::setFont(large);
-    }
-    bool seen = false;
-    whenBox([&](QMessageBox* box) {
-        seen = true;
-        const auto answer = qScopeGuard([box] { box->button(QMessageBox::Ok)->click(); });
+    const FontForBoxes font(pointSize);
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
         QCOMPARE(box->text(), digest);
         const QRect screen = box->screen()->availableGeometry();
         // The whole box, frame included, is on the screen.
@@ -146,95 +130,54 @@ void BoxesTest::everyDigitIsShown() {
                                                         .arg(text.width())));
         QVERIFY(int(lines.size()) * metrics.lineSpacing() <= text.height() + metrics.leading());
         QVERIFY(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())));
+        box->button(QMessageBox::Ok)->click();
     });
-    messageBox(&FOwner, digest, QString(), MB_OK);
-    QApplication::setFont(before);
-    QVERIFY(seen);
+    QCOMPARE(messageBox(&FOwner, digest, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
 }
 
-void BoxesTest::copyGivesTheDigestWhateverTheLines() {
-    QFont large = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    large.setPointSize(16);
-    const QFont before = QApplication::font();
-    QApplication::setFont(large); // lines at every screen size
-    whenBox([](QMessageBox* box) {
-        const auto answer = qScopeGuard([box] { box->button(QMessageBox::Ok)->click(); });
+void BoxesTest::copyGivesTheDigits_data() {
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<int>("pointSize"); // 0: the desktop's default font
+    QTest::addColumn<bool>("inLines");  // whether the box breaks the digest into lines
+    QTest::addColumn<int>("selected");  // how many characters of the label a selection takes
+    QTest::newRow("MD5, one line") << 32 << 0 << false << 8;
+    // Lines at every screen size; the selection crosses at least one break.
+    QTest::newRow("SHA512 in a 16 pt font, in lines") << 128 << 16 << true << 80;
+}
+
+// Ctrl+C copies the digest, or the digits selected, never a line break; copying does not
+// answer the box.
+void BoxesTest::copyGivesTheDigits() {
+    QFETCH(int, digits);
+    QFETCH(int, pointSize);
+    QFETCH(bool, inLines);
+    QFETCH(int, selected);
+    const QString digest = kSha512Abc.left(digits);
+    const FontForBoxes font(pointSize);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
         QLabel* label = shownLabel(box);
         QVERIFY(label != nullptr);
-        QVERIFY2(label->text().contains(QLatin1Char('\n')), qPrintable(label->text()));
-        QGuiApplication::clipboard()->clear();
+        QVERIFY2(label->text().contains(QLatin1Char('\n')) == inLines, qPrintable(label->text()));
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), kSha512Abc);
-        // A selection across the lines copies the digits it covers, without the breaks.
-        label->setSelection(4, 80);
+        QCOMPARE(QGuiApplication::clipboard()->text(), digest);
+        QCOMPARE(label->text().mid(4, selected).contains(QLatin1Char('\n')), inLines);
+        label->setSelection(4, selected);
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 label->text().mid(4, 80).remove(QLatin1Char('\n')));
+                 label->text().mid(4, selected).remove(QLatin1Char('\n')));
+        QGuiApplication::clipboard()->clear();
         label->setFocus();
         QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), kSha512Abc);
+        QCOMPARE(QGuiApplication::clipboard()->text(), digest);
+        QVERIFY(box->isVisible());
+        box->button(QMessageBox::Ok)->click();
     });
-    messageBox(&FOwner, kSha512Abc, QString(), MB_OK);
-    QApplication::setFont(before);
-}
-
-void BoxesTest::questionWaitsForYesOrNo_data() {
-    QTest::addColumn<QString>("press");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("Yes") << "Yes" << IDYES;
-    QTest::newRow("No") << "No" << IDNO;
-}
-
-void BoxesTest::questionWaitsForYesOrNo() {
-    QFETCH(QString, press);
-    QFETCH(int, expected);
-    bool stayed = false;
-    whenBox([&](QMessageBox* box) {
-        // Esc, and the window manager's close (Alt+F4, the close button), answer nothing.
-        QTest::keyClick(box, Qt::Key_Escape);
-        QTest::keyClick(box->defaultButton(), Qt::Key_Escape);
-        box->close();
-        QCoreApplication::processEvents();
-        stayed = box->isVisible() && QApplication::activeModalWidget() == box;
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove(QLatin1Char('&')) == press) {
-                button->click();
-            }
-        }
-    });
-    QCOMPARE(messageBox(&FOwner, QStringLiteral("Do you want to cancel the operation?"),
-                        QStringLiteral("Question"), 0x124),
-             expected);
-    QVERIFY(stayed);
-}
-
-void BoxesTest::windowManagerButtons_data() {
-    QTest::addColumn<unsigned>("style");
-    QTest::addColumn<bool>("closable");
-    QTest::newRow("digest") << 0x0u << true;
-    QTest::newRow("failure") << 0x10u << true;
-    QTest::newRow("cancelled") << 0x40u << true;
-    QTest::newRow("question") << 0x124u << false;
-}
-
-void BoxesTest::windowManagerButtons() {
-    QFETCH(unsigned, style);
-    QFETCH(bool, closable);
-    Qt::WindowFlags flags;
-    whenBox([&](QMessageBox* box) {
-        flags = box->windowFlags();
-        box->defaultButton()->click();
-    });
-    messageBox(&FOwner, QStringLiteral("text"), QStringLiteral("caption"), style);
-    // Without CustomizeWindowHint Qt leaves the buttons to the window manager, which adds
-    // minimise and maximise.
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closable);
-    QCOMPARE(flags.testFlag(Qt::WindowSystemMenuHint), closable);
+    QCOMPARE(messageBox(&FOwner, digest, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
 }
 
 QTEST_MAIN(BoxesTest)

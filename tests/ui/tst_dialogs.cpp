@@ -33,8 +33,6 @@ private slots:
     void boxShowsStyle_data();
     void boxShowsStyle();
     void boxTextIsPlainAndSelectable();
-    void ctrlCCopiesWholeTextOrSelection();
-    void escapeOnQuestionAnswersNothing();
     void fileDialogReturnsChosenPathUnchanged_data();
     void fileDialogReturnsChosenPathUnchanged();
     void fileDialogCancelledLeavesPath();
@@ -49,7 +47,8 @@ void DialogsTest::boxShowsStyle_data() {
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("press"); // text of the button to click
     QTest::addColumn<int>("expected");
-    QTest::addColumn<bool>("noIsDefault");
+    // The question: No is the default, and only Yes or No answers it.
+    QTest::addColumn<bool>("question");
 
     QTest::newRow("digest: blank caption, no icon")
         << "" << 0x0u << int(QMessageBox::NoIcon) << "OK" << IDOK << false;
@@ -69,7 +68,7 @@ void DialogsTest::boxShowsStyle() {
     QFETCH(int, icon);
     QFETCH(QString, press);
     QFETCH(int, expected);
-    QFETCH(bool, noIsDefault);
+    QFETCH(bool, question);
 
     bool seen = false;
     ModalDriver modals;
@@ -89,8 +88,26 @@ void DialogsTest::boxShowsStyle() {
         }
         QCOMPARE(texts.size(), (style & 0xF) == MB_YESNO ? 2 : 1);
         QVERIFY(target != nullptr);
-        if (noIsDefault) {
+
+        // Without CustomizeWindowHint Qt leaves the buttons to the window manager, which adds
+        // minimise and maximise.
+        const Qt::WindowFlags flags = box->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), !question);
+        QCOMPARE(flags.testFlag(Qt::WindowSystemMenuHint), !question);
+
+        if (question) {
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            // Esc, and the window manager's close (Alt+F4, the close button), answer nothing.
+            QTest::keyClick(box, Qt::Key_Escape);
+            QTest::keyClick(box->defaultButton(), Qt::Key_Escape);
+            box->close();
+            QCoreApplication::processEvents();
+            QVERIFY(box->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), box);
         }
         target->click();
     });
@@ -112,39 +129,6 @@ void DialogsTest::boxTextIsPlainAndSelectable() {
     });
     QCOMPARE(messageBox(&FOwner, text, QStringLiteral("Error"), MB_ICONERROR), IDOK);
     QCOMPARE(modals.seen().size(), 1);
-}
-
-void DialogsTest::ctrlCCopiesWholeTextOrSelection() {
-    const QString digest = QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    ModalDriver modals;
-    modals.onBox([&](QMessageBox* box) {
-        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), digest);
-        textLabel(box)->setSelection(0, 8);
-        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), digest.left(8));
-        QVERIFY(box->isVisible()); // copying does not answer the box
-        box->button(QMessageBox::Ok)->click();
-    });
-    QCOMPARE(messageBox(&FOwner, digest, QString(), MB_OK), IDOK);
-    QCOMPARE(modals.seen().size(), 1);
-}
-
-void DialogsTest::escapeOnQuestionAnswersNothing() {
-    // The question has no Cancel: Esc leaves it open, and only Yes or No answers it.
-    ModalDriver modals;
-    bool stayed = false;
-    modals.onBox([&](QMessageBox* box) {
-        QTest::keyClick(box, Qt::Key_Escape);
-        stayed = box->isVisible();
-        box->button(QMessageBox::No)->click();
-    });
-    QCOMPARE(messageBox(&FOwner, QStringLiteral("Do you want to cancel the operation?"),
-                        QStringLiteral("Question"), 0x124),
-             IDNO);
-    QCOMPARE(modals.seen().size(), 1);
-    QVERIFY(stayed);
 }
 
 void DialogsTest::fileDialogReturnsChosenPathUnchanged_data() {

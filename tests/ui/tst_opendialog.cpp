@@ -140,13 +140,23 @@ void OpenDialogTest::staysAnswering() {
         }
         // The model fills in types and icons in the meantime, and the completer pops up.
         const auto* model = dialog->findChild<QFileSystemModel*>();
+        const auto isListed = [model, &listed] {
+            const QModelIndex index = model->index(listed);
+            return index.isValid() && !model->type(index).isEmpty();
+        };
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 3000) {
-            QTest::qWait(50);
-            const QModelIndex index = model->index(listed);
-            listedSeen = listedSeen || (index.isValid() && !model->type(index).isEmpty());
+        while (!(listedSeen = isListed()) && waited.elapsed() < 10000) {
+            QTest::qWait(20);
         }
+        // With the listing in, what the dialog and the completer show is drawn now, as the
+        // next repaint would draw it: the icons of the folder's files are asked for here.
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            if (shown->isVisible()) {
+                shown->grab();
+            }
+        }
+        QCoreApplication::processEvents();
         longest = heartbeat.longestPauseMs();
         dialog->reject();
     });

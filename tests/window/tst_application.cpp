@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "support/EventQueue.h"
 #include "support/ModalDriver.h"
 
 #include <QElapsedTimer>
@@ -186,7 +187,7 @@ private slots:
         QTest::keyClick(form->windowHandle(), Qt::Key_G, Qt::AltModifier);
         QTRY_COMPARE(modals.seen().size(), 2);
         QCOMPARE(form->clicks, 2);
-        QTest::qWait(100);
+        QVERIFY(testsupport::postedEventsHandled());
         QCOMPARE(modals.seen().size(), 2);
     }
 

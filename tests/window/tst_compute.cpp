@@ -2,8 +2,10 @@
 // with a typed path, the real engine on real files, the real boxes read and answered by a
 // timer, and close attempts made while the computation runs.
 #include "MainWindowControls.h"
+#include "digest/ComputeFileHash.h"
 #include "platform/system/system.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
@@ -40,6 +42,12 @@ struct SeenBox : testsupport::SeenModal {
     int progress = -1; // the bar when the box came up, which tells how far the engine got
 };
 
+// Whether a close would go through now, asked as the session manager asks before a log-out:
+// the window's answer, with nothing closed. A busy window refuses and remembers the request.
+bool closeWouldGoThrough() {
+    return Application::instance()->queryEndSession();
+}
+
 } // namespace
 
 class TfrmMainComputeTest : public QObject {
@@ -65,10 +73,10 @@ private:
     }
 
     void answerBox(QMessageBox* box) {
-        SeenBox seen{FModals->seen().constLast(), frmMain->FBusy,
+        SeenBox seen{FModals->seen().constLast(), !closeWouldGoThrough(),
                      btnComputeHash()->isEnabled() || rgHashes()->isEnabled(), false,
                      barProgress()->value()};
-        if (box->windowTitle() != QLatin1String("Question") && frmMain->FBusy) {
+        if (box->windowTitle() != QLatin1String("Question") && seen.busy) {
             // A close while an outcome stands open is one during the computation. (After a
             // Yes to the question the window is no longer busy, and a close would go through.)
             seen.closeRefused = !frmMain->close() && frmMain->isVisible();
@@ -94,7 +102,7 @@ private:
     void duringComputation(std::function<void()> act) {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [timer, act] {
-            if (frmMain->FBusy && !btnComputeHash()->isEnabled()) {
+            if (!btnComputeHash()->isEnabled()) {
                 timer->stop();
                 timer->deleteLater();
                 act();
@@ -132,7 +140,7 @@ private slots:
         QCOMPARE(barStatus()->panelText(1), QStringLiteral("12 ms"));
         QVERIFY(btnComputeHash()->isEnabled());
         QVERIFY(rgHashes()->isEnabled());
-        QVERIFY(!frmMain->FBusy);
+        QVERIFY(closeWouldGoThrough());
     }
 
     void digestBox_data() {
@@ -184,7 +192,7 @@ private slots:
                  qPrintable(barStatus()->panelText(1)));
         QVERIFY(btnComputeHash()->isEnabled());
         QVERIFY(rgHashes()->isEnabled());
-        QVERIFY(!frmMain->FBusy);
+        QVERIFY(closeWouldGoThrough());
         QVERIFY(frmMain->isVisible());
     }
 
@@ -246,14 +254,18 @@ private slots:
     }
 
     void closeDuringComputation_data() {
+        QTest::addColumn<QString>("way");
         QTest::addColumn<int>("attempts");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("one attempt, Yes") << 1 << true;
-        QTest::newRow("one attempt, No") << 1 << false;
-        QTest::newRow("three attempts in one block give one question, No") << 3 << false;
+        QTest::newRow("one attempt, Yes") << "close" << 1 << true;
+        QTest::newRow("one attempt, No") << "close" << 1 << false;
+        QTest::newRow("three attempts in one block give one question, No") << "close" << 3 << false;
+        QTest::newRow("the window manager's close, No") << "window manager" << 1 << false;
+        QTest::newRow("the session's end, twice, Yes") << "session" << 2 << true;
     }
 
     void closeDuringComputation() {
+        QFETCH(QString, way);
         QFETCH(int, attempts);
         QFETCH(bool, yes);
         // Nine blocks: each moves the bar by more than the ten points it waits for, so the bar
@@ -265,7 +277,14 @@ private slots:
         duringComputation([&] {
             progressAtClose = barProgress()->value();
             for (int attempt = 0; attempt < attempts; ++attempt) {
-                refused = refused && !frmMain->close();
+                if (way == QLatin1String("close")) {
+                    refused = !frmMain->close() && refused;
+                } else if (way == QLatin1String("window manager")) {
+                    frmMain->windowHandle()->close();
+                } else {
+                    refused = !closeWouldGoThrough() && refused;
+                }
+                refused = frmMain->isVisible() && refused;
             }
         });
         FAnswer = [yes](const SeenBox& box) {
@@ -274,6 +293,7 @@ private slots:
         };
         compute(path, 0);
 
+        QVERIFY(progressAtClose >= 0); // the attempts were made
         QVERIFY(refused);
         QVERIFY(frmMain->isVisible());
         QCOMPARE(FBoxes.size(), 2);
@@ -305,13 +325,9 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+ ms$"))
                     .match(barStatus()->panelText(1))
                     .hasMatch());
-        QVERIFY(!frmMain->FBusy);
         QVERIFY(btnComputeHash()->isEnabled());
-        // Idle again: a close would go through at once. (Asked, not done: closing the main
-        // window ends the application's event loops for the rest of this test program.)
-        bool canClose = false;
-        frmMain->FormCloseQuery(frmMain, canClose);
-        QVERIFY(canClose);
+        // Idle again: a close would go through at once.
+        QVERIFY(closeWouldGoThrough());
     }
 
     void closeLeftOverFromEarlierComputationAsksNothing() {
@@ -326,6 +342,15 @@ private slots:
         QCOMPARE(FBoxes.size(), 2);
         QCOMPARE(FBoxes.at(1).title, QString());
         QCOMPARE(FBoxes.at(1).text.size(), 32);
+
+        // A close asked for once the window is idle goes through and takes the leftover
+        // request with it: a later progress report asks nothing either.
+        duringComputation([] { QVERIFY(!frmMain->close()); });
+        compute(makeFile(QStringLiteral("one block again"), QByteArray(32768, 'c')));
+        QCOMPARE(FBoxes.size(), 3);
+        QVERIFY(closeWouldGoThrough());
+        QVERIFY(HashProgressProc("unused", 2, 1));
+        QCOMPARE(FBoxes.size(), 3);
     }
 
     void failureBoxes_data() {
@@ -377,7 +402,7 @@ private slots:
         QVERIFY(!box.controlsEnabled);
         QCOMPARE(barStatus()->panelText(1), QStringLiteral("..."));
         QCOMPARE(barProgress()->value(), 0);
-        QVERIFY(!frmMain->FBusy);
+        QVERIFY(closeWouldGoThrough());
         QVERIFY(btnComputeHash()->isEnabled());
         QVERIFY(rgHashes()->isEnabled());
 
@@ -482,23 +507,35 @@ private slots:
         QCOMPARE(FBoxes.size(), 2);
     }
 
-    void unexpectedResultCode_data() {
+    // The outcomes that no file produces: codes the engine does not return today.
+    void resultMessages_data() {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("hex");
-        QTest::newRow("5") << 5 << "0x00000005";
-        QTest::newRow("-1") << -1 << "0xFFFFFFFF";
-        QTest::newRow("0x7ABCDEF0") << 0x7ABCDEF0 << "0x7ABCDEF0";
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<uint>("style");
+        const QString unknown =
+            QStringLiteral("Unknown error has occurred.\r\nExtended information: ");
+        QTest::newRow("0: the digest") << 0 << "9001"
+                                       << "" << uint(platform::ui::MB_OK);
+        QTest::newRow("cancelled") << int(ERROR_CANCELLED) << "Cancelled by the user."
+                                   << "" << uint(platform::ui::MB_ICONINFORMATION);
+        QTest::newRow("5") << 5 << unknown + "0x00000005"
+                           << "Error" << uint(platform::ui::MB_ICONERROR);
+        QTest::newRow("-1") << -1 << unknown + "0xFFFFFFFF"
+                            << "Error" << uint(platform::ui::MB_ICONERROR);
+        QTest::newRow("0x7ABCDEF0") << 0x7ABCDEF0 << unknown + "0x7ABCDEF0"
+                                    << "Error" << uint(platform::ui::MB_ICONERROR);
     }
 
-    void unexpectedResultCode() {
+    void resultMessages() {
         QFETCH(int, code);
-        QFETCH(QString, hex);
-        frmMain->ShowResult(code, std::string());
-        QCOMPARE(FBoxes.size(), 1);
-        QCOMPARE(FBoxes.constFirst().title, QStringLiteral("Error"));
-        QCOMPARE(FBoxes.constFirst().icon, QMessageBox::Critical);
-        QCOMPARE(FBoxes.constFirst().text,
-                 QStringLiteral("Unknown error has occurred.\r\nExtended information: ") + hex);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(uint, style);
+        const TResultMessage message = ResultMessage(code, "9001");
+        QCOMPARE(message.Text, text);
+        QCOMPARE(message.Caption, caption);
+        QCOMPARE(message.Style, style);
     }
 };
 

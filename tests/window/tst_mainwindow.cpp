@@ -4,6 +4,7 @@
 #include "digest/HashAlgorithms.h"
 #include "platform/ui/Application.h"
 #include "support/AccessibleTree.h"
+#include "support/EventQueue.h"
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
@@ -168,13 +169,17 @@ private slots:
         QCOMPARE(second.style, StatusPanel::psText);
         QCOMPARE(second.alignment, StatusPanel::taRightJustify);
 
-        QVERIFY(!frmMain->FBusy);
-        QVERIFY(!frmMain->FCancelRequested);
         QCOMPARE(focusName(), QString("MD5"));
 
         for (const QWidget* widget : frmMain->findChildren<QWidget*>()) {
             QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
         }
+
+        // Idle, with no close request waiting: a progress report asks nothing.
+        const testsupport::ModalDriver modals;
+        QVERIFY(HashProgressProc("unused", 2, 1));
+        QVERIFY(modals.seen().isEmpty());
+        QVERIFY(Application::instance()->queryEndSession());
     }
 
     void geometry() {
@@ -500,8 +505,11 @@ private slots:
         const testsupport::ModalDriver modals;
 
         QTest::keyClick(frmMain->windowHandle(), Qt::Key(key), modifiers);
-        // An access key presses the button for a moment before it clicks.
-        QTest::qWait(300);
+        // The key has been handled, and all it set going has run: the events it posted, and
+        // the click of an access key, which holds the button down for a moment first. Then a
+        // click that did not come will not come.
+        QVERIFY(testsupport::postedEventsHandled());
+        QTRY_VERIFY_WITH_TIMEOUT(!btnComputeHash()->isDown(), 10000);
         // Back from the dialog the window manager activates the window again (the offscreen
         // platform has none to do it); the focus is where it was.
         frmMain->activateWindow();
@@ -540,33 +548,21 @@ private slots:
         QVERIFY(group->button(0)->isEnabled());
     }
 
-    void closing() {
-        // Busy: the close is refused and remembered, however many times it is tried.
-        frmMain->FBusy = true;
-        QVERIFY(!frmMain->close());
-        QVERIFY(!frmMain->close());
-        QVERIFY(frmMain->isVisible());
-        QVERIFY(frmMain->FCancelRequested);
-        QVERIFY(frmMain->FBusy);
-        QVERIFY(!Application::instance()->queryEndSession());
-
-        // Idle: the close goes through and drops the leftover request.
-        frmMain->FBusy = false;
-        QVERIFY(Application::instance()->queryEndSession());
-        QVERIFY(!frmMain->FCancelRequested);
-        frmMain->FCancelRequested = true;
-        QVERIFY(frmMain->close());
-        QVERIFY(!frmMain->isVisible());
-        QVERIFY(!frmMain->FCancelRequested);
+    void closing_data() {
+        QTest::addColumn<bool>("byWindowManager");
+        QTest::newRow("close") << false;
+        QTest::newRow("the window manager's close") << true;
     }
 
-    void closeQueryWhenTheWindowManagerCloses() {
-        frmMain->FBusy = true;
-        frmMain->windowHandle()->close();
-        QVERIFY(frmMain->isVisible());
-        QVERIFY(frmMain->FCancelRequested);
-        frmMain->FBusy = false;
-        frmMain->windowHandle()->close();
+    // Idle, the close goes through; the refusals while busy are tried on a computation.
+    void closing() {
+        QFETCH(bool, byWindowManager);
+        QVERIFY(Application::instance()->queryEndSession());
+        if (byWindowManager) {
+            frmMain->windowHandle()->close();
+        } else {
+            QVERIFY(frmMain->close());
+        }
         QVERIFY(!frmMain->isVisible());
     }
 };
