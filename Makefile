@@ -92,22 +92,23 @@ run: configure
 	@cmake --build $(BUILD) --target orvalis
 	@$(BUILD)/bin/orvalis
 
-# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, but the .deb:
+# a package of a sanitized build is no package anyone installs (the installed tree is checked).
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -LE '^deb$$'
 
 # The engine's tests once more under ThreadSanitizer: the file's reader runs on a thread of its
-# own. The window's tests stay out; Qt's libraries are not built for it. So do the hex text of
-# a gibibyte and the hash of more than 4 GiB, which have no thread to watch and take minutes
-# under the sanitizer.
+# own. The window's tests stay out; Qt's libraries are not built for it. So do the tests
+# labelled slow (the hex text of a gibibyte, the hash of more than 4 GiB), which have no thread
+# to watch and take minutes under the sanitizer.
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target system_test crypt_test digest_test gost_test mdhash_test
+	@cmake --build $(TSAN_BUILD) --target engine_tests
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --output-on-failure -R '^(system|crypt|digest|gost|mdhash)\.' -E 'BytesToHexText\.MoreThanAGibibyte|MdHash\.LengthPastFourGiB'
+		ctest --output-on-failure -L '^engine$$' -LE '^slow$$'
 
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build
