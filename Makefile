@@ -20,6 +20,8 @@ TEST_PACKAGES := libgtest-dev openssl nettle-bin rhash coreutils time \
 	at-spi2-core dbus-daemon python3-gi
 # The Debian package and the checkers of its files (also run by the tests).
 PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-base
+# The formatter of the sources (its settings are .clang-format).
+FORMAT_PACKAGES := clang-format
 
 # What each goal needs beyond building and running; every goal of one make command is served
 # by a single installation. `make deps` installs everything.
@@ -27,7 +29,8 @@ PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.tsan := libgtest-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
-PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+PACKAGES.format := $(FORMAT_PACKAGES)
+PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(FORMAT_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
 
 # Goals that build the tests into $(BUILD). The others leave them out of a new build directory
@@ -117,7 +120,7 @@ package: build
 	echo "Package: $$deb"; \
 	sh packaging/check-deb.sh "$$deb"
 
-format:
+format: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
