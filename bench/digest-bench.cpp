@@ -39,11 +39,12 @@ int usage() {
                          "GOST)\n"
                          "  --raw   also time the row's hash alone over the file's first "
                          "256 MiB in memory\n"
-                         "  MODE    progress callback:");
+                         "  MODE    progress callback (default none):\n");
     for (const BenchCallbackMode& mode : benchCallbackModes()) {
-        std::fprintf(stderr, " %.*s", static_cast<int>(mode.name.size()), mode.name.data());
+        std::fprintf(stderr, "            %-7.*s %.*s\n", static_cast<int>(mode.name.size()),
+                     mode.name.data(), static_cast<int>(mode.description.size()),
+                     mode.description.data());
     }
-    std::fprintf(stderr, " (default none)\n");
     return 2;
 }
 
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     if (!parseRow(argv[first], rowIndex)) {
         return usage();
     }
-    const auto& modes = benchCallbackModes();
+    const std::span<const BenchCallbackMode> modes = benchCallbackModes();
     const auto mode = std::find_if(modes.begin(), modes.end(),
                                    [&](const BenchCallbackMode& m) { return m.name == modeName; });
     if (mode == modes.end()) {
