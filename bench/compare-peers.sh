@@ -9,6 +9,7 @@
 #   ROUNDS (5), BIG_MIB (1024), SLOW_MIB (256), COLD_MIB (2048), COLD_ROUNDS (3),
 #   ALGS ("MD2 ... GOST"), COLD_ALGS ("SHA256 SHA1"), DATA (build/bench-peers.tsv)
 set -euo pipefail
+# shellcheck source=bench/common.sh
 source "$(dirname "$0")/common.sh"
 
 build=${1:-build}
@@ -18,11 +19,12 @@ big_mib=${BIG_MIB:-1024}    # MD4, MD5, SHA-1, SHA-2
 slow_mib=${SLOW_MIB:-256}   # MD2 and GOST R 34.11-94, many times slower
 cold_mib=${COLD_MIB:-2048}
 cold_rounds=${COLD_ROUNDS:-3}
-algs=${ALGS:-${row_names[*]}}
 cold_algs=${COLD_ALGS:-"SHA256 SHA1"}
 data=${DATA:-$build/bench-peers.tsv}
 
 [[ -x $bench ]] || { echo "no $bench: build it first (cmake --build $build --target digest-bench)" >&2; exit 1; }
+load_row_names "$bench"
+algs=${ALGS:-${row_names[*]}}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -162,8 +164,9 @@ fi
 if [[ -x /usr/bin/time ]]; then
     head -c 64M "$work/big" >"$work/small"
     truncate -s 4G "$work/huge"   # a sparse file: its holes read as zeros and cost no disk
-    small=$(/usr/bin/time -f %M "$bench" 3 "$work/small" 2>&1 >/dev/null)
-    huge=$(/usr/bin/time -f %M "$bench" 3 "$work/huge" 2>&1 >/dev/null)
+    row=$(row_of SHA1)
+    small=$(/usr/bin/time -f %M "$bench" "$row" "$work/small" 2>&1 >/dev/null)
+    huge=$(/usr/bin/time -f %M "$bench" "$row" "$work/huge" 2>&1 >/dev/null)
     printf '\npeak memory (KiB, SHA1): 64 MiB file %s, 4 GiB file %s\n' "$small" "$huge"
 fi
 echo "throughputs written to $data"

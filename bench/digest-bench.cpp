@@ -1,6 +1,7 @@
 // digest-bench ROW FILE...: the digest of each file through ComputeFileHash with catalogue row
 // ROW, the bytes and the seconds it took; --raw adds the row's hash alone over memory, so the
-// engine's overhead shows as a ratio. For measuring and cross-checking; not a user command.
+// engine's overhead shows as a ratio; --rows names the rows, one a line, for the benchmark
+// scripts. For measuring and cross-checking; not a user command.
 #include "CallbackModes.h"
 
 #include "digest/BytesToHex.h"
@@ -11,6 +12,7 @@
 #include "platform/system/system.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +29,11 @@ namespace {
 constexpr std::uint32_t kPiece = 32768;
 constexpr std::int64_t kRawLimit = std::int64_t{256} << 20;
 
+// The catalogue's rows by name, in its order: the only list of them the benchmarks have.
+constexpr std::array<std::string_view, 8> kRowNames{"MD2",    "MD4",    "MD5",    "SHA1",
+                                                    "SHA256", "SHA384", "SHA512", "GOST"};
+static_assert(kRowNames.size() == HashAlgorithms.size(), "every catalogue row needs a name");
+
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
@@ -34,9 +41,16 @@ double secondsSince(Clock::time_point start) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: digest-bench [--raw] [--callback MODE] ROW FILE...\n"
-                         "  ROW     catalogue row 0..7 (MD2 MD4 MD5 SHA1 SHA256 SHA384 SHA512 "
-                         "GOST)\n"
+    std::fprintf(stderr,
+                 "usage: digest-bench [--raw] [--callback MODE] ROW FILE...\n"
+                 "       digest-bench --rows\n"
+                 "  ROW     catalogue row 0..%zu (",
+                 kRowNames.size() - 1);
+    for (std::size_t row = 0; row < kRowNames.size(); ++row) {
+        std::fprintf(stderr, "%s%.*s", row == 0 ? "" : " ", static_cast<int>(kRowNames[row].size()),
+                     kRowNames[row].data());
+    }
+    std::fprintf(stderr, ")\n"
                          "  --raw   also time the row's hash alone over the file's first "
                          "256 MiB in memory\n"
                          "  MODE    progress callback (default none):\n");
@@ -131,7 +145,7 @@ bool countingCallback(const std::filesystem::path& FileName, std::int64_t FileSi
     return gModeCallback(FileName, FileSize, BytesDone);
 }
 
-// Only "0" to "7": strtol would also take "", " 3" and "+3".
+// Only one digit of a row: strtol would also take "", " 3" and "+3".
 bool parseRow(std::string_view text, std::size_t& row) {
     if (text.size() != 1 || text[0] < '0' ||
         text[0] >= static_cast<char>('0' + HashAlgorithms.size())) {
@@ -144,6 +158,12 @@ bool parseRow(std::string_view text, std::size_t& row) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--rows") {
+        for (const std::string_view name : kRowNames) {
+            std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
+        }
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
     bool raw = false;
     std::string_view modeName = "none";
     int first = 1;
