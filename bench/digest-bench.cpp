@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -155,6 +156,52 @@ bool parseRow(std::string_view text, std::size_t& row) {
     return true;
 }
 
+// One file's line (and --raw's second line): 0, or 1 after saying on stderr what failed.
+int measure(const char* file, const THashAlgorithm& row, THashProgressFunc callback, bool raw) {
+    int status = 0;
+    std::string digest;
+    std::int32_t result = 0;
+    gBytesHashed = 0;
+    const Clock::time_point start = Clock::now();
+    try {
+        result =
+            ComputeFileHash(file, callback, digest, row.ProviderName, row.ProviderType, row.AlgId);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s: %s: %s\n", file, e.Message().c_str(),
+                     platform::errorText(platform::lastError()).c_str());
+        return 1;
+    }
+    const double seconds = secondsSince(start);
+    if (result != 0) {
+        std::fprintf(stderr, "%s: stopped by the callback (%d)\n", file, result);
+        return 1;
+    }
+    const std::int64_t bytes = callback != nullptr ? gBytesHashed : bytesReadable(file);
+    std::printf("%s %lld %.6f %s\n", digest.c_str(), static_cast<long long>(bytes), seconds, file);
+
+    if (raw) {
+        std::vector<std::uint8_t> data;
+        std::string rawDigest;
+        double rawSeconds = 0;
+        if (!readPrefix(file, kRawLimit, data) || !rawHash(row, data, rawDigest, rawSeconds)) {
+            std::fprintf(stderr, "%s: the raw measurement failed\n", file);
+            return 1;
+        }
+        // Only a digest of the same bytes compares: not that of a prefix of a larger file.
+        if (static_cast<std::int64_t>(data.size()) == bytes && rawDigest != digest) {
+            std::fprintf(stderr, "%s: the raw digest %s differs\n", file, rawDigest.c_str());
+            status = 1;
+        }
+        const double mib = 1024.0 * 1024.0;
+        const double rawRate = rawSeconds > 0 ? data.size() / mib / rawSeconds : 0;
+        const double engineRate = seconds > 0 ? bytes / mib / seconds : 0;
+        // engine/raw: 1.0 means the file reading and the calls around the hash cost nothing.
+        std::printf("raw %zu %.6f raw=%.1fMiB/s engine=%.1fMiB/s engine/raw=%.3f\n", data.size(),
+                    rawSeconds, rawRate, engineRate, rawRate > 0 ? engineRate / rawRate : 0);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,51 +243,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (int i = first + 1; i < argc; ++i) {
-        const char* file = argv[i];
-        std::string digest;
-        std::int32_t result = 0;
-        gBytesHashed = 0;
-        const Clock::time_point start = Clock::now();
+        // The tool's own buffers (the raw copy holds up to 256 MiB) may not fit a memory limit
+        // that the engine works within; that ends the file's measurement, not the tool.
         try {
-            result = ComputeFileHash(file, callback, digest, row.ProviderName, row.ProviderType,
-                                     row.AlgId);
-        } catch (const Exception& e) {
-            std::fprintf(stderr, "%s: %s: %s\n", file, e.Message().c_str(),
-                         platform::errorText(platform::lastError()).c_str());
+            status |= measure(argv[i], row, callback, raw);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "%s: out of memory for digest-bench's buffers\n", argv[i]);
             status = 1;
-            continue;
-        }
-        const double seconds = secondsSince(start);
-        if (result != 0) {
-            std::fprintf(stderr, "%s: stopped by the callback (%d)\n", file, result);
-            status = 1;
-            continue;
-        }
-        const std::int64_t bytes = callback != nullptr ? gBytesHashed : bytesReadable(file);
-        std::printf("%s %lld %.6f %s\n", digest.c_str(), static_cast<long long>(bytes), seconds,
-                    file);
-
-        if (raw) {
-            std::vector<std::uint8_t> data;
-            std::string rawDigest;
-            double rawSeconds = 0;
-            if (!readPrefix(file, kRawLimit, data) || !rawHash(row, data, rawDigest, rawSeconds)) {
-                std::fprintf(stderr, "%s: the raw measurement failed\n", file);
-                status = 1;
-                continue;
-            }
-            // Only a digest of the same bytes compares: not that of a prefix of a larger file.
-            if (static_cast<std::int64_t>(data.size()) == bytes && rawDigest != digest) {
-                std::fprintf(stderr, "%s: the raw digest %s differs\n", file, rawDigest.c_str());
-                status = 1;
-            }
-            const double mib = 1024.0 * 1024.0;
-            const double rawRate = rawSeconds > 0 ? data.size() / mib / rawSeconds : 0;
-            const double engineRate = seconds > 0 ? bytes / mib / seconds : 0;
-            // engine/raw: 1.0 means the file reading and the calls around the hash cost nothing.
-            std::printf("raw %zu %.6f raw=%.1fMiB/s engine=%.1fMiB/s engine/raw=%.3f\n",
-                        data.size(), rawSeconds, rawRate, engineRate,
-                        rawRate > 0 ? engineRate / rawRate : 0);
         }
         if (std::fflush(stdout) != 0) {
             break;

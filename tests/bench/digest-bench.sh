@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The measuring tool's own faults: what it accepts as a row, the rows' names, the count it
-# prints, its raw cross-check on a file whose size says nothing, and a result it cannot write.
+# prints, its raw cross-check on a file whose size says nothing, a result it cannot write, and
+# buffers that do not fit a memory limit.
 set -euo pipefail
 bench=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -38,4 +39,25 @@ done
 status=0
 "$bench" 2 /proc/version >/dev/full 2>/dev/null || status=$?
 [[ $status != 0 ]] || fail "a result written to a full device exits 0"
+
+# Under a memory limit the tool's own buffers may not fit, which must fail the file with a
+# message and exit 1, not abort the tool. (Near 83 MB Qt's own start-up may abort before the
+# tool runs at all, so no limit there is exact enough for a test.) A sanitizer reserves more
+# address space than any such limit leaves, so its builds cannot be run under one.
+if readelf -d "$bench" | grep -q 'NEEDED.*lib[at]san'; then
+    echo "memory limits not tried: $bench is built with a sanitizer"
+    echo "ok"
+    exit 0
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/digest-bench-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# The raw copy of a large file holds 256 MiB, more than 200000 KiB leave; the next file is
+# measured all the same.
+truncate -s 300M "$work/sparse"
+status=0
+(ulimit -v 200000 && exec "$bench" --raw 2 "$work/sparse" /proc/version) >"$work/out" 2>"$work/err" ||
+    status=$?
+[[ $status == 1 ]] || fail "--raw on 300 MiB within 200000 KiB exits $status: $(cat "$work/err")"
+grep -q "sparse: out of memory" "$work/err" || fail "no out-of-memory message: $(cat "$work/err")"
+grep -q " /proc/version$" "$work/out" || fail "the file after the failed one was not measured"
 echo "ok"
