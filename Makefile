@@ -20,6 +20,8 @@ TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time
 	at-spi2-core dbus-daemon python3-gi
 # The Debian package and the checkers of its files (also run by the tests).
 PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-base
+# The formatter of the sources (its settings are .clang-format).
+FORMAT_PACKAGES := clang-format
 
 # What each goal needs beyond building and running; every goal of one make command is served
 # by a single installation. `make deps` installs everything.
@@ -27,7 +29,8 @@ PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.tsan := libgtest-dev nettle-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
-PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+PACKAGES.format := $(FORMAT_PACKAGES)
+PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(FORMAT_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
 
 # Goals that build the tests into $(BUILD). The others leave them out of a new build directory
@@ -92,22 +95,23 @@ run: configure
 	@cmake --build $(BUILD) --target orvalis
 	@$(BUILD)/bin/orvalis
 
-# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, but the .deb:
+# a package of a sanitized build is no package anyone installs (the installed tree is checked).
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -LE '^deb$$'
 
 # The engine's tests once more under ThreadSanitizer: the file's reader runs on a thread of its
-# own. The window's tests stay out; Qt's libraries are not built for it. So do the hex text of
-# a gibibyte and the hash of more than 4 GiB, which have no thread to watch and take minutes
-# under the sanitizer.
+# own. The window's tests stay out; Qt's libraries are not built for it. So do the tests
+# labelled slow (the hex text of a gibibyte, the hash of more than 4 GiB), which have no thread
+# to watch and take minutes under the sanitizer.
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target system_test reader_test crypt_test digest_test hashes_test
+	@cmake --build $(TSAN_BUILD) --target engine_tests
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --output-on-failure -R '^(system|reader|crypt|digest|hashes)\.' -E 'Slow\.'
+		ctest --output-on-failure -L '^engine$$' -LE '^slow$$'
 
 # The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
 package: build
@@ -116,7 +120,7 @@ package: build
 	echo "Package: $$deb"; \
 	sh packaging/check-deb.sh "$$deb"
 
-format:
+format: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:

@@ -1,12 +1,11 @@
-// The progress callbacks digest-bench can run the engine with, chosen by --callback NAME.
-// Each mode registers itself from its own source file, so a mode that needs more (the window's
-// callback needs Qt) is added by compiling one more file into the tool.
+// The progress callbacks digest-bench can run the engine with, chosen by --callback NAME: none,
+// one that counts its calls, and the main window's own.
 #pragma once
 
 #include "digest/ComputeFileHash.h"
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 struct BenchCallbackMode {
     std::string_view name;
@@ -15,9 +14,4 @@ struct BenchCallbackMode {
     THashProgressFunc (*prepare)(int argc, char** argv);
 };
 
-const std::vector<BenchCallbackMode>& benchCallbackModes();
-
-// A static object of this type in a mode's source file registers the mode at start-up.
-struct BenchCallbackModeRegistration {
-    explicit BenchCallbackModeRegistration(const BenchCallbackMode& mode);
-};
+std::span<const BenchCallbackMode> benchCallbackModes();

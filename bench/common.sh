@@ -1,8 +1,15 @@
 # Sourced by the benchmark scripts: the catalogue's rows by name, and the median of a column.
 # shellcheck shell=bash
-row_names=(MD2 MD4 MD5 SHA1 SHA256 SHA384 SHA512 GOST)
 
-row_of() {  # NAME -> the catalogue row digest-bench takes
+load_row_names() {  # DIGEST_BENCH -> row_names, the names of the rows it takes, in row order
+    mapfile -t row_names < <("$1" --rows)
+    if ((${#row_names[@]} == 0)); then
+        echo "$1 --rows named no rows" >&2
+        return 1
+    fi
+}
+
+row_of() {  # NAME -> the catalogue row digest-bench takes (after load_row_names)
     local i
     for i in "${!row_names[@]}"; do
         [[ ${row_names[$i]} == "$1" ]] && { echo "$i"; return 0; }

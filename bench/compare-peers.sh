@@ -9,6 +9,7 @@
 #   ROUNDS (5), BIG_MIB (1024), SLOW_MIB (256), COLD_MIB (2048), COLD_ROUNDS (3),
 #   ALGS ("MD2 ... GOST"), COLD_ALGS ("SHA256 SHA1"), DATA (build/bench-peers.tsv)
 set -euo pipefail
+# shellcheck source=bench/common.sh
 source "$(dirname "$0")/common.sh"
 
 build=${1:-build}
@@ -18,11 +19,12 @@ big_mib=${BIG_MIB:-1024}    # MD4, MD5, SHA-1, SHA-2
 slow_mib=${SLOW_MIB:-256}   # MD2 and GOST R 34.11-94, many times slower
 cold_mib=${COLD_MIB:-2048}
 cold_rounds=${COLD_ROUNDS:-3}
-algs=${ALGS:-${row_names[*]}}
 cold_algs=${COLD_ALGS:-"SHA256 SHA1"}
 data=${DATA:-$build/bench-peers.tsv}
 
 [[ -x $bench ]] || { echo "no $bench: build it first (cmake --build $build --target digest-bench)" >&2; exit 1; }
+load_row_names "$bench"
+algs=${ALGS:-${row_names[*]}}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -61,7 +63,16 @@ timed() {
 hex_of() { tr -d ' ' <"$work/out" | grep -oiE '[0-9a-f]{32,}' | head -n1 | tr 'a-f' 'A-F'; }
 # digest-bench's own SECONDS column: the computation alone, without the window's start-up.
 own_seconds() { awk 'NR == 1 { print $3 }' "$work/out"; }
-times_of() { awk -v a="$1" -v n="$2" '$1 == a && $2 == n { print $3 }' "$work/times"; }
+times_of() { awk -v a="$2" -v n="$3" '$1 == a && $2 == n { print $3 }' "$1"; }  # TIMES ALG NAME
+# "name median" of every tool in TIMES that has ALG; ours and our other measurements left out.
+tool_medians() {  # TIMES ALG
+    local name
+    awk -v a="$2" '$1 == a && $2 !~ /^(ours|raw|window)$/ { print $2 }' "$1" | sort -u |
+        while read -r name; do
+            echo "$name $(times_of "$1" "$2" "$name" | median)"
+        done
+}
+fastest() { tool_medians "$@" | sort -g -k2 | head -n 1; }  # TIMES ALG -> "name median"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # Ours is digest-bench's own SECONDS, the computation without the process's start; a tool's
@@ -106,20 +117,15 @@ done
 echo "# median of $rounds rounds, cached files" >"$data"
 printf '%-7s %8s %8s %-12s %7s %8s %9s\n' alg ours_s peer_s fastest_peer ratio eng/raw window/none
 for alg in $algs; do
-    ours=$(times_of "$alg" ours | median)
+    ours=$(times_of "$work/times" "$alg" ours | median)
     mb=$(awk -v m="$(mib_of "$alg")" 'BEGIN { print m * 1048576 / 1e6 }')
-    echo "$alg ours $(awk -v b="$mb" -v t="$ours" 'BEGIN { printf "%.1f", b / t }')" >>"$data"
-    best=""; best_name=""
-    for name in $(awk -v a="$alg" '$1 == a && $2 !~ /^(ours|raw|window)$/ { print $2 }' "$work/times" | sort -u); do
-        m=$(times_of "$alg" "$name" | median)
+    while read -r name m; do
         echo "$alg $name $(awk -v b="$mb" -v t="$m" 'BEGIN { printf "%.1f", b / t }')" >>"$data"
-        if [[ -z $best ]] || awk -v m="$m" -v b="$best" 'BEGIN { exit !(m < b) }'; then
-            best=$m; best_name=$name
-        fi
-    done
+    done < <(echo "ours $ours"; tool_medians "$work/times" "$alg")
+    read -r best_name best < <(fastest "$work/times" "$alg")
     # engine/raw is a throughput ratio; its inverse reads as "the engine takes x of the hash's time".
-    raw=$(times_of "$alg" raw | median)
-    window=$(times_of "$alg" window | median)
+    raw=$(times_of "$work/times" "$alg" raw | median)
+    window=$(times_of "$work/times" "$alg" window | median)
     printf '%-7s %8.3f %8.3f %-12s %7s %8s %9s\n' "$alg" "$ours" "$best" "$best_name" \
         "$(ratio "$ours" "$best")" "$raw" "$(ratio "$ours" "$window")"
 done
@@ -145,14 +151,8 @@ if [[ $(id -u) == 0 && -w /proc/sys/vm/drop_caches ]]; then
     rm -f "$work/cold"
     printf '\n%-7s %8s %8s %-12s %7s   (cold cache, %d MiB, %d rounds)\n' alg ours_s peer_s fastest_peer ratio "$cold_mib" "$cold_rounds"
     for alg in $cold_algs; do
-        ours=$(awk -v a="$alg" '$1 == a && $2 == "ours" { print $3 }' "$work/cold-times" | median)
-        best=""; best_name=""
-        for name in $(awk -v a="$alg" '$1 == a && $2 != "ours" { print $2 }' "$work/cold-times" | sort -u); do
-            m=$(awk -v a="$alg" -v n="$name" '$1 == a && $2 == n { print $3 }' "$work/cold-times" | median)
-            if [[ -z $best ]] || awk -v m="$m" -v b="$best" 'BEGIN { exit !(m < b) }'; then
-                best=$m; best_name=$name
-            fi
-        done
+        ours=$(times_of "$work/cold-times" "$alg" ours | median)
+        read -r best_name best < <(fastest "$work/cold-times" "$alg")
         printf '%-7s %8.3f %8.3f %-12s %7s\n' "$alg" "$ours" "$best" "$best_name" "$(ratio "$ours" "$best")"
     done
 else
@@ -162,8 +162,9 @@ fi
 if [[ -x /usr/bin/time ]]; then
     head -c 64M "$work/big" >"$work/small"
     truncate -s 4G "$work/huge"   # a sparse file: its holes read as zeros and cost no disk
-    small=$(/usr/bin/time -f %M "$bench" 3 "$work/small" 2>&1 >/dev/null)
-    huge=$(/usr/bin/time -f %M "$bench" 3 "$work/huge" 2>&1 >/dev/null)
+    row=$(row_of SHA1)
+    small=$(/usr/bin/time -f %M "$bench" "$row" "$work/small" 2>&1 >/dev/null)
+    huge=$(/usr/bin/time -f %M "$bench" "$row" "$work/huge" 2>&1 >/dev/null)
     printf '\npeak memory (KiB, SHA1): 64 MiB file %s, 4 GiB file %s\n' "$small" "$huge"
 fi
 echo "throughputs written to $data"

@@ -7,7 +7,9 @@ set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/orvalis)
 install(TARGETS orvalis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_packaging}/orvalis.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_packaging}/${_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(_size IN ITEMS 16 24 32 48 64 128 256)
+file(STRINGS ${_packaging}/icons/sizes _icon_sizes REGEX "^[0-9]+$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_packaging}/icons/sizes)
+foreach(_size IN LISTS _icon_sizes)
   install(FILES ${_packaging}/icons/orvalis-${_size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
           RENAME orvalis.png)

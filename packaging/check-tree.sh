@@ -32,7 +32,8 @@ done
 
 # A theme trusts the folder's name; an image of another size is scaled by some desktops and
 # skipped by others.
-for size in 16 24 32 48 64 128 256; do
+sizes=$(grep -v '^#' "$(dirname "$0")/icons/sizes") || fail "no list of icon sizes beside check-tree.sh"
+for size in $sizes; do
     png=$share/icons/hicolor/${size}x${size}/apps/orvalis.png
     if [ -f "$png" ]; then
         # The width and height of the IHDR chunk, big-endian, at bytes 16 to 23.

@@ -4,6 +4,6 @@
 set -eu
 cd "$(dirname "$0")"
 command -v rsvg-convert >/dev/null || { echo "render.sh needs rsvg-convert: apt-get install librsvg2-bin" >&2; exit 1; }
-for size in 16 24 32 48 64 128 256; do
+grep -v '^#' sizes | while read -r size; do
     rsvg-convert --width "$size" --height "$size" --output "orvalis-$size.png" orvalis.svg
 done
