@@ -31,12 +31,8 @@ box=$(wait_box "$main") || fail "no digest box appeared"
 sleep 0.5  # the box's first paint
 
 # The whole box, frame included, on the screen.
-info=$(xwininfo -id "$box")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-width=$(awk '/^  Width:/ {print $2}' <<<"$info")
-height=$(awk '/^  Height:/ {print $2}' <<<"$info")
-read -r fl fr ft fb < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+read -r width height left top fl fr ft fb < <(window_frame "$box") ||
+    fail "the window manager set no frame extents on the box"
 screen_width=${screen%x*} screen_height=${screen#*x}
 ((left - fl >= 0 && top - ft >= 0 && left + width + fr <= screen_width &&
     top + height + fb <= screen_height)) ||
@@ -46,7 +42,7 @@ echo "box ${width}x$height at $left,$top, frame included on the ${screen} screen
 # Every digit on screen. In the box's picture the dark marks above the button row are the
 # digits; a digit's thin strokes may come out as more than one mark, so marks in one line that
 # mostly overlap side by side count as one digit (neighbours overlap a pixel at most).
-import -window "$box" "$work/box.png"
+shot "$box" "$work/box.png"
 marks=$(convert "$work/box.png" -colorspace gray -threshold 40% -negate \
     -define connected-components:verbose=true -connected-components 8 null: |
     awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')

@@ -146,6 +146,58 @@ program_ended() {
     ! kill -0 "$program_pid" 2>/dev/null
 }
 
+# Takes a screenshot of WINDOW into FILE.
+shot() {  # WINDOW FILE
+    import -window "$1" "$2" 2>/dev/null
+}
+
+# The number of pixels in which two pictures of the same size differ.
+pixels_differing() {  # ONE OTHER
+    compare -metric AE "$1" "$2" null: 2>&1 | sed 's/[ .].*//' || true
+}
+
+# Waits up to 10 s for WINDOW to be drawn and at rest: two screenshots in a row the same, and
+# more than one colour in them (a window not yet painted shows only its background). Leaves
+# the last screenshot in FILE.
+settled() {  # WINDOW FILE
+    shot "$1" "$work/settling.png" || return 1
+    retry 10 looks_as_before "$1" "$work/settling.png" "$2"
+}
+# Takes a screenshot of WINDOW into FILE; true when it is drawn and the same as BEFORE, which
+# it replaces otherwise.
+looks_as_before() {  # WINDOW BEFORE FILE
+    shot "$1" "$3" || return 1
+    [ "$(pixels_differing "$2" "$3")" = 0 ] &&
+        [ "$(convert "$3" -format %k info: 2>/dev/null)" -gt 1 ] && return 0
+    mv "$3" "$2"
+    return 1
+}
+
+# Prints WINDOW's client area on the screen: "width height left top".
+client_area() {  # WINDOW
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^  Width:/ {w = $2} /^  Height:/ {h = $2}
+        END {if (h != "") print w, h, x, y}'
+}
+
+# Prints WINDOW's client area (see client_area), then the thickness of the window manager's
+# frame around it: "left right top bottom"; false while the window manager has set none.
+window_frame() {  # WINDOW
+    local area extents
+    area=$(client_area "$1")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //; s/,//gp')
+    [ -n "$area" ] && [ -n "$extents" ] && echo "$area $extents"
+}
+
+# Prints the outer frame of WINDOW as a geometry, "widthxheight+left+top"; false while the
+# window manager has set no frame extents.
+outer_frame() {  # WINDOW
+    local w h x y fl fr ft fb
+    read -r w h x y fl fr ft fb < <(window_frame "$1") || return 1
+    echo "$((w + fl + fr))x$((h + ft + fb))+$((x - fl))+$((y - ft))"
+}
+
 window_viewable() {  # WINDOW
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }

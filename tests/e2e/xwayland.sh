@@ -22,7 +22,7 @@ echo "main window $main on Xwayland $DISPLAY; no Wayland requests of its own"
 # centres it before it knows the frame; the frame, which the window manager adds on every side,
 # may then shift it by at most half its own thickness.
 read -r x1 y1 x2 y2 <<<"$view"
-read -r width height < <(xwininfo -id "$main" | awk '/^  Width:/ {w=$2} /^  Height:/ {print w, $2}')
+read -r width height _ < <(client_area "$main")
 dx=$(((x1 + x2) - 1024)) dy=$(((y1 + y2) - 768))  # twice the offset from the screen's centre
 slack_x=$((x2 - x1 - width)) slack_y=$((y2 - y1 - height))
 echo "Weston's view of the main window: $x1,$y1 to $x2,$y2 around a ${width}x$height client area"
