@@ -26,15 +26,17 @@ printf abc >"$work/abc.txt"
 
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no window titled Orvalis"
-sleep 1
-import -window root -crop "$(outer_frame "$main")" +repage "$out/window.png"
+retry 10 is_active "$main" || fail "the window never got the keyboard focus"
+settled "$main" "$work/main.png" || fail "the window does not come to rest"
+import -window root -crop "$(retry 10 outer_frame "$main")" +repage "$out/window.png"
 
 # SHA512 is four items on from MD5, the one selected at start; the file is typed into the dialog.
 choose_file "$main" "$work/abc.txt" Down Down Down Down Return
 box=$(wait_box "$main") || fail "no digest box appeared"
-sleep 1
+settled "$box" "$work/box.png" || fail "the box does not come to rest"
+settled "$main" "$work/main.png" || fail "the window behind the box does not come to rest"
 # The box and the window behind it, with a margin of the desktop around both.
-read -r bw bh bx by < <(outer_frame "$box" | tr 'x+' '  ')
+read -r bw bh bx by < <(retry 10 outer_frame "$box" | tr 'x+' '  ')
 read -r mw mh mx my < <(outer_frame "$main" | tr 'x+' '  ')
 left=$((bx < mx ? bx : mx)) top=$((by < my ? by : my))
 right=$((bx + bw > mx + mw ? bx + bw : mx + mw)) bottom=$((by + bh > my + mh ? by + bh : my + mh))

@@ -50,9 +50,9 @@ start_x_session() {
     retry 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
-start_program() {  # PROGRAM
+start_program() {  # PROGRAM [ARGUMENT...]
     unset QT_QPA_PLATFORM
-    "$1" >"$work/program.log" 2>&1 &
+    "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
 }
