@@ -113,15 +113,21 @@ copied_by() {  # CMD [ARG...]
     retry 20 clipboard_text || true
 }
 
-# Whether the program has FILE open and has read into it.
-reading() {  # FILE
-    local fd
+# Prints how far the program has read FILE; false while it does not have FILE open.
+read_position() {  # FILE
+    local fd pos
     for fd in /proc/"$program_pid"/fd/*; do
         [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] || continue
-        grep -Eq '^pos:[[:space:]]*[1-9]' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null &&
-            return 0
+        pos=$(sed -n 's/^pos:[[:space:]]*//p' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null)
+        [ -n "$pos" ] && echo "$pos" && return 0
     done
     return 1
+}
+
+# Whether the program has FILE open and has read into it.
+reading() {  # FILE
+    local pos
+    pos=$(read_position "$1") && [ "$pos" -gt 0 ]
 }
 
 # Whether WINDOW is the one with the keyboard focus.
