@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/bin/orvalis}")
 out=$(realpath "${2:-$here}")
 screen=${SCREEN:-1024x768}
+# shellcheck source=SCRIPTDIR/../tests/e2e/xsession.sh
 source "$here/../tests/e2e/xsession.sh"
 start_x_session
 if [ "${SCALE:-1}" != 1 ]; then

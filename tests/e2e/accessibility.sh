@@ -6,6 +6,7 @@ program=$1
 if [ -z "${ORVALIS_OWN_SESSION_BUS:-}" ]; then
     exec env ORVALIS_OWN_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 reader=("/usr/bin/python3" "$(dirname "$(readlink -f "$0")")/atspi.py")
 

@@ -7,6 +7,7 @@ program=$1
 screen=$2
 scale=$3
 points=$4
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 if [ "$scale" != 1 ]; then

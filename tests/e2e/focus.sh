@@ -4,6 +4,7 @@
 # focus shows: Tab to Compute changes the button and the item it left, Shift+Tab gives back
 # the window it started with, pixel for pixel.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 

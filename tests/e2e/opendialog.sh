@@ -3,6 +3,7 @@
 # answering within a second for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
 # and for a folder that holds a FIFO (which blocks a reader until a writer comes).
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 mkdir "$work/pipes"
@@ -17,12 +18,14 @@ dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
 
 # The dialog answers when what it is asked to copy reaches the clipboard: Ctrl+A, Ctrl+C in the
 # file name's field, then the clipboard read, which the program's own thread serves.
+export -f clipboard_text
 answers_within() {  # SECONDS TEXT
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
     local start=${EPOCHREALTIME/[.,]/} copied=
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    copied=$(timeout "$1" bash -c 'until text=$(xclip -o -selection clipboard 2>/dev/null) &&
-        [ -n "$text" ]; do sleep 0.05; done; printf %s "$text"') || true
+    # A window that has stopped never answers the clipboard's read either: the whole wait runs
+    # under timeout.
+    copied=$(timeout "$1" bash -c 'until clipboard_text; do sleep 0.05; done') || true
     answered_in=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     [ "$copied" = "$2" ]
 }

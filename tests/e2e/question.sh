@@ -3,6 +3,7 @@
 # window manager's close (Alt+F4) answer nothing, and the question asks the window manager for
 # no close, minimise or maximise. No lets the computation go on.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 truncate -s 2G "$work/large.bin"

@@ -2,6 +2,7 @@
 # Qt's own command-line options do not reach the toolkit: `orvalis -reverse` shows the same,
 # unmirrored window as `orvalis`, pixel for pixel.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 

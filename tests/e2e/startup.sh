@@ -3,6 +3,7 @@
 # checks the window's size and place, closes it with Alt+F4 as a person would, and expects
 # exit code 0.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 start_program "$program"

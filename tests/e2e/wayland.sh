@@ -5,8 +5,11 @@
 # Wayland clipboard. Here the compositor, not the program, decides where windows go, and Qt
 # gives a box with a blank caption the program's name as its title; the test records both.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
+# shellcheck source=SCRIPTDIR/weston.sh
 source "$(dirname "$0")/weston.sh"
+# shellcheck disable=SC2119  # no --xwayland: Weston with no X server at all
 start_weston
 head -c 100000 /dev/urandom >"$work/some file.bin"
 md5=$(openssl dgst -md5 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
@@ -51,8 +54,8 @@ wait_request 'xdg_toplevel.set_title("Orvalis")' ||
     fail "no window titled Orvalis asked for: $(requests | grep xdg_toplevel)"
 requests | grep -q 'xdg_toplevel.set_app_id("orvalis")' ||
     fail "the window is not the desktop entry's: $(requests | grep xdg_toplevel)"
-requests | grep -q 'xdg_toplevel.set_min_size(321, 130)' &&
-    requests | grep -q 'xdg_toplevel.set_max_size(321, 130)' ||
+{ requests | grep -q 'xdg_toplevel.set_min_size(321, 130)' &&
+    requests | grep -q 'xdg_toplevel.set_max_size(321, 130)'; } ||
     fail "the window is not fixed at 321 x 130: $(requests | grep xdg_toplevel)"
 wait_weston_view Orvalis >/dev/null || fail "Weston shows no window titled Orvalis"
 echo "natively on Wayland: $(requests | grep -E 'set_(title|app_id|min_size|max_size)' | tr '\n' ' ')"
@@ -71,7 +74,7 @@ wait_request 'xdg_toplevel.set_title' 3 || fail "no box after choosing the file"
 box_title=$(requests | grep 'xdg_toplevel.set_title' | sed -n 3p)
 echo "the digest box: $box_title"
 
-box_name=$(sed 's/.*set_title("\(.*\)")$/\1/' <<<"$box_title")
+box_name=${box_title#*set_title(\"} box_name=${box_name%\")}
 retry 10 has_keyboard "$box_name" || fail "Weston gave the box no keyboard: '$(keyboard_window)' has it"
 host xdotool key --clearmodifiers ctrl+c
 copied=

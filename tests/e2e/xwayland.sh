@@ -4,7 +4,9 @@
 # Xwayland and checks it spoke no Wayland itself, that the compositor centred the main window and
 # shows the digest box without a title, and that the box holds the right digest.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
+# shellcheck source=SCRIPTDIR/weston.sh
 source "$(dirname "$0")/weston.sh"
 start_weston --xwayland
 head -c 100000 /dev/urandom >"$work/some file.bin"
@@ -26,7 +28,7 @@ read -r width height _ < <(client_area "$main")
 dx=$(((x1 + x2) - 1024)) dy=$(((y1 + y2) - 768))  # twice the offset from the screen's centre
 slack_x=$((x2 - x1 - width)) slack_y=$((y2 - y1 - height))
 echo "Weston's view of the main window: $x1,$y1 to $x2,$y2 around a ${width}x$height client area"
-[ "${dx#-}" -le "$slack_x" ] && [ "${dy#-}" -le "$slack_y" ] ||
+{ [ "${dx#-}" -le "$slack_x" ] && [ "${dy#-}" -le "$slack_y" ]; } ||
     fail "not centred: the view's centre is off the screen's by $((dx / 2)),$((dy / 2))"
 echo "centred within half the frame: off by $((dx / 2)),$((dy / 2))"
 
@@ -43,8 +45,8 @@ host xdotool type --delay 20 "$work/some file.bin"
 host xdotool key --clearmodifiers Return
 box=$(wait_box "$main") || fail "no box of the main window appeared"
 props=$(xprop -id "$box" WM_NAME _NET_WM_NAME) || fail "the box $box went before its title was read"
-grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props" &&
-    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" ||
+{ grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props" &&
+    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props"; } ||
     fail "the box has a title: $props"
 wait_weston_view '' >/dev/null || fail "Weston shows the box with a title: $(weston-debug scene-graph | grep 'top-level')"
 echo "digest box $box: no title on X11, none in Weston's frame"
