@@ -47,7 +47,8 @@ start_x_session() {
     export HOME="$work" XDG_CONFIG_HOME="$work/config"
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    retry 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+    retry 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log");" \
+        "the X server on $DISPLAY: $(xprop -root 2>&1 | head -n1); its log: $(cat "$work/xvfb.log")"
 }
 
 start_program() {  # PROGRAM [ARGUMENT...]
