@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sourced by the end-to-end tests: a private X server with a window manager, the program
-# started on it, and ways to find and drive its windows. Sets DISPLAY, work, program_pid;
-# cleans up on exit.
+# started on it, and ways to find, picture and drive its windows. Sets DISPLAY, work,
+# program_pid; cleans up on exit.
 set -euo pipefail
 work=$(mktemp -d)
 pids=()
