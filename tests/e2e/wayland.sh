@@ -52,6 +52,9 @@ export WAYLAND_DEBUG=client
 start_program "$program"
 wait_request 'xdg_toplevel.set_title("Orvalis")' ||
     fail "no window titled Orvalis asked for: $(requests | grep xdg_toplevel)"
+# The window's requests come in one burst, the desktop entry's name after the title.
+wait_request 'xdg_toplevel.set_app_id' ||
+    fail "the window names no desktop entry: $(requests | grep xdg_toplevel)"
 requests | grep -q 'xdg_toplevel.set_app_id("orvalis")' ||
     fail "the window is not the desktop entry's: $(requests | grep xdg_toplevel)"
 { requests | grep -q 'xdg_toplevel.set_min_size(321, 130)' &&
