@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/bin/orvalis}")
 out=$(realpath "${2:-$here}")
 screen=${SCREEN:-1024x768}
+# shellcheck source=SCRIPTDIR/../tests/e2e/xsession.sh
 source "$here/../tests/e2e/xsession.sh"
 start_x_session
 if [ "${SCALE:-1}" != 1 ]; then
@@ -24,29 +25,20 @@ fi
 # The SHA-512 test vector of FIPS 180-2: the digest of "abc".
 printf abc >"$work/abc.txt"
 
-# The frame the window manager drew around WINDOW, as a geometry for crop.
-framed() {  # WINDOW
-    local info fl fr ft fb
-    info=$(xwininfo -id "$1")
-    read -r fl fr ft fb < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
-    awk -v l="$fl" -v r="$fr" -v t="$ft" -v b="$fb" '
-        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-        /^  Width:/ {w = $2} /^  Height:/ {h = $2}
-        END {printf "%dx%d+%d+%d\n", w + l + r, h + t + b, x - l, y - t}' <<<"$info"
-}
-
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no window titled Orvalis"
-sleep 1
-import -window root -crop "$(framed "$main")" +repage "$out/window.png"
+retry 10 is_active "$main" || fail "the window never got the keyboard focus"
+settled "$main" "$work/main.png" || fail "the window does not come to rest"
+import -window root -crop "$(retry 10 outer_frame "$main")" +repage "$out/window.png"
 
 # SHA512 is four items on from MD5, the one selected at start; the file is typed into the dialog.
 choose_file "$main" "$work/abc.txt" Down Down Down Down Return
 box=$(wait_box "$main") || fail "no digest box appeared"
-sleep 1
+settled "$box" "$work/box.png" || fail "the box does not come to rest"
+settled "$main" "$work/main.png" || fail "the window behind the box does not come to rest"
 # The box and the window behind it, with a margin of the desktop around both.
-read -r bw bh bx by < <(framed "$box" | tr 'x+' '  ')
-read -r mw mh mx my < <(framed "$main" | tr 'x+' '  ')
+read -r bw bh bx by < <(retry 10 outer_frame "$box" | tr 'x+' '  ')
+read -r mw mh mx my < <(outer_frame "$main" | tr 'x+' '  ')
 left=$((bx < mx ? bx : mx)) top=$((by < my ? by : my))
 right=$((bx + bw > mx + mw ? bx + bw : mx + mw)) bottom=$((by + bh > my + mh ? by + bh : my + mh))
 margin=8

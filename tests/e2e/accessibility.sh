@@ -6,6 +6,7 @@ program=$1
 if [ -z "${ORVALIS_OWN_SESSION_BUS:-}" ]; then
     exec env ORVALIS_OWN_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 reader=("/usr/bin/python3" "$(dirname "$(readlink -f "$0")")/atspi.py")
 
@@ -48,7 +49,8 @@ expect_line "radio button 'MD5' checked focused" "MD5 selected and focused"
 expect_line "push button 'Compute'" "the button, without the focus"
 expect_line "progress bar '' value=0" "the empty progress bar"
 retry 10 panels_are "label ''" "label '\.\.\.'" ||
-    fail "the status bar's panels read: $(panels | tr '\n' '|')"
+    fail "the status bar's panels read: $(panels | tr '\n' '|') in:
+$(cat "$work/tree" "$work/tree.err")"
 echo "read: the window, 8 items (MD5 checked and focused), Compute, the bar at 0, panels '' and '...'"
 
 xdotool key --window "$main" Tab
@@ -66,7 +68,8 @@ xdotool key --clearmodifiers Return
 retry 10 only_window_left "$main" || fail "the box stayed open"
 
 retry 10 panels_are "label ''" "label '[0-9]+ ms'" ||
-    fail "after the computation the panels read: $(panels | tr '\n' '|')"
+    fail "after the computation the panels read: $(panels | tr '\n' '|') in:
+$(cat "$work/tree" "$work/tree.err")"
 retry 10 grep -Eq "^name-changed '[0-9]+ ms'$" "$work/events" ||
     fail "no announcement of the elapsed time; the reader heard: $(cat "$work/events")"
 echo "read and announced: $(panels | sed -n 2p)"

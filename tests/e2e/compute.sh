@@ -3,6 +3,7 @@
 # box copied with Ctrl+C and compared with independent tools; then a long computation cancelled
 # by closing the window, and a normal close with exit code 0.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 
 # Whether the window is a box of the main window with a blank title, read in one request: the

@@ -7,6 +7,7 @@ program=$1
 screen=$2
 scale=$3
 points=$4
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 if [ "$scale" != 1 ]; then
@@ -24,19 +25,15 @@ sha512=$(openssl dgst -sha512 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f 
 
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
-sleep 0.5
+retry 10 is_active "$main" || fail "the window never got the keyboard focus"
 # SHA512 is four items on from MD5, the one selected at start.
 choose_file "$main" "$work/some file.bin" Down Down Down Down Return
 box=$(wait_box "$main") || fail "no digest box appeared"
-sleep 0.5  # the box's first paint
+settled "$box" "$work/box.png" || fail "the box does not come to rest"
 
 # The whole box, frame included, on the screen.
-info=$(xwininfo -id "$box")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-width=$(awk '/^  Width:/ {print $2}' <<<"$info")
-height=$(awk '/^  Height:/ {print $2}' <<<"$info")
-read -r fl fr ft fb < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+read -r width height left top fl fr ft fb < <(retry 10 window_frame "$box") ||
+    fail "the window manager set no frame extents on the box"
 screen_width=${screen%x*} screen_height=${screen#*x}
 ((left - fl >= 0 && top - ft >= 0 && left + width + fr <= screen_width &&
     top + height + fb <= screen_height)) ||
@@ -46,7 +43,6 @@ echo "box ${width}x$height at $left,$top, frame included on the ${screen} screen
 # Every digit on screen. In the box's picture the dark marks above the button row are the
 # digits; a digit's thin strokes may come out as more than one mark, so marks in one line that
 # mostly overlap side by side count as one digit (neighbours overlap a pixel at most).
-import -window "$box" "$work/box.png"
 marks=$(convert "$work/box.png" -colorspace gray -threshold 40% -negate \
     -define connected-components:verbose=true -connected-components 8 null: |
     awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')

@@ -4,6 +4,7 @@
 # focus shows: Tab to Compute changes the button and the item it left, Shift+Tab gives back
 # the window it started with, pixel for pixel.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 
@@ -11,14 +12,11 @@ start_x_session
 button=75x25+240+11
 item=107x19+16+58
 
-shot() {  # WINDOW FILE
-    import -window "$1" "$2" 2>/dev/null
-}
 # The number of pixels in REGION that differ between two screenshots.
 differing() {  # ONE OTHER REGION
     convert "$1" -crop "$3" +repage "$work/one.png"
     convert "$2" -crop "$3" +repage "$work/other.png"
-    compare -metric AE "$work/one.png" "$work/other.png" null: 2>&1 | sed 's/[ .].*//' || true
+    pixels_differing "$work/one.png" "$work/other.png"
 }
 # True once REGION differs from the screenshot ONE in at least MIN pixels.
 region_changed() {  # WINDOW ONE REGION MIN
@@ -29,12 +27,6 @@ region_changed() {  # WINDOW ONE REGION MIN
 window_as() {  # WINDOW ONE
     shot "$1" "$work/now.png"
     [ "$(differing "$2" "$work/now.png" 321x130+0+0)" = 0 ]
-}
-# True when two screenshots a moment apart are the same: the window is drawn and at rest.
-settled() {  # WINDOW
-    shot "$1" "$work/start.png"
-    sleep 0.2
-    window_as "$1" "$work/start.png"
 }
 # The mean grey of a screenshot, from 0 (black) to 100 (white).
 brightness() {  # FILE
@@ -52,7 +44,7 @@ for palette in light dark; do
     window=$(wait_window '^Orvalis$') || fail "$palette: no visible window titled Orvalis"
     retry 10 is_active "$window" || xdotool windowactivate --sync "$window"
     # The window as first drawn, with the focus on the selected item.
-    retry 10 settled "$window" || fail "$palette: the window does not come to rest"
+    settled "$window" "$work/start.png" || fail "$palette: the window does not come to rest"
     grey=$(brightness "$work/start.png")
     if [ "$palette" = dark ]; then
         [ "$grey" -lt 35 ] || fail "dark: the window is not dark (mean grey $grey of 100)"

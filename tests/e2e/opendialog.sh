@@ -3,6 +3,7 @@
 # answering within a second for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
 # and for a folder that holds a FIFO (which blocks a reader until a writer comes).
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 mkdir "$work/pipes"
@@ -11,18 +12,20 @@ echo text >"$work/pipes/note.txt"
 
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
-sleep 0.5
+retry 10 is_active "$main" || fail "the window never got the keyboard focus"
 xdotool windowactivate --sync "$main" key --clearmodifiers Return
 dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
 
 # The dialog answers when what it is asked to copy reaches the clipboard: Ctrl+A, Ctrl+C in the
 # file name's field, then the clipboard read, which the program's own thread serves.
+export -f clipboard_text
 answers_within() {  # SECONDS TEXT
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
     local start=${EPOCHREALTIME/[.,]/} copied=
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    copied=$(timeout "$1" bash -c 'until text=$(xclip -o -selection clipboard 2>/dev/null) &&
-        [ -n "$text" ]; do sleep 0.05; done; printf %s "$text"') || true
+    # A window that has stopped never answers the clipboard's read either: the whole wait runs
+    # under timeout.
+    copied=$(timeout "$1" bash -c 'until clipboard_text; do sleep 0.05; done') || true
     answered_in=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     [ "$copied" = "$2" ]
 }
@@ -34,19 +37,28 @@ if [ "$(id -u)" = 0 ]; then
 else
     echo "not root: /proc/kmsg can be opened by root only, so /proc/ is not tried"
 fi
+# The screen at rest: the dialog has drawn what it had to, or its window has stopped.
+screen_at_rest() {  # WHAT
+    settled root "$work/screen.png" || fail "typing $1: the screen does not come to rest"
+}
 for text in "${typed[@]}"; do
+    shown=${text//$'\n'/ Enter }
     xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a BackSpace
     field=
     while IFS= read -r line; do
-        [ -n "$field" ] && xdotool key --clearmodifiers Return && sleep 0.5
+        if [ -n "$field" ]; then
+            xdotool key --clearmodifiers Return
+            screen_at_rest "$shown"
+        fi
         xdotool type --delay 2 "$line"
         field=$line
     done <<<"$text"
-    # The list and its icons fill in after the typing; the window is asked twice meanwhile.
-    sleep 1
-    answers_within 1 "$field" || fail "typing ${text//$'\n'/ Enter }: no answer within 1 s"
-    sleep 1
-    answers_within 1 "$field" || fail "typing ${text//$'\n'/ Enter }: no answer within 1 s after 2 s"
-    echo "typing ${text//$'\n'/ Enter }: the window answers, in $answered_in ms the second time"
+    # The list and its icons fill in after the typing: the window is asked once they are drawn,
+    # and again once it has drawn its first answer.
+    screen_at_rest "$shown"
+    answers_within 1 "$field" || fail "typing $shown: no answer within 1 s"
+    screen_at_rest "$shown"
+    answers_within 1 "$field" || fail "typing $shown: no second answer within 1 s"
+    echo "typing $shown: the window answers, in $answered_in ms the second time"
 done
 kill -0 "$program_pid" || fail "the program ended"

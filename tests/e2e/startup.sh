@@ -3,6 +3,7 @@
 # checks the window's size and place, closes it with Alt+F4 as a person would, and expects
 # exit code 0.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 start_program "$program"
@@ -11,16 +12,7 @@ window=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 
 # Reads the window's client area and frame into globals; true once the frame is centred.
 frame_centred() {
-    local info
-    info=$(xwininfo -id "$window")
-    width=$(awk '/^  Width:/ {print $2}' <<<"$info")
-    height=$(awk '/^  Height:/ {print $2}' <<<"$info")
-    left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-    top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-    fl= fr= ft= fb=
-    read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp') ||
-        true
-    [ -n "$fb" ] || return 1
+    read -r width height left top fl fr ft fb < <(window_frame "$window") || return 1
     outer_left=$((left - fl)) outer_top=$((top - ft))
     outer_width=$((width + fl + fr)) outer_height=$((height + ft + fb))
     want_left=$(((1024 - outer_width) / 2)) want_top=$(((768 - outer_height) / 2))
@@ -29,9 +21,9 @@ frame_centred() {
 
 # The window manager frames and places the window a moment after it appears.
 retry 10 frame_centred || true
+[ -n "$fb" ] || fail "the window manager set no frame extents"
 [ "$width x $height" = "321 x 130" ] || fail "client area is $width x $height, not 321 x 130"
 echo "client area 321 x 130 at $left,$top"
-[ -n "$fb" ] || fail "the window manager set no frame extents"
 [ "$outer_left,$outer_top" = "$want_left,$want_top" ] ||
     fail "frame at $outer_left,$outer_top, centred would be $want_left,$want_top"
 echo "frame ${outer_width}x${outer_height} centred at $outer_left,$outer_top"

@@ -5,8 +5,11 @@
 # Wayland clipboard. Here the compositor, not the program, decides where windows go, and Qt
 # gives a box with a blank caption the program's name as its title; the test records both.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
+# shellcheck source=SCRIPTDIR/weston.sh
 source "$(dirname "$0")/weston.sh"
+# shellcheck disable=SC2119  # no --xwayland: Weston with no X server at all
 start_weston
 head -c 100000 /dev/urandom >"$work/some file.bin"
 md5=$(openssl dgst -md5 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
@@ -25,33 +28,57 @@ wait_request() {  # PATTERN [COUNT]: until COUNT (default 1) requests match
     return 1
 }
 
+# The title of the program's window that has the keyboard, from what the program was told and
+# asked (surface, toplevel and title ids are reused: the latest one counts); prints nothing
+# while none has it.
+keyboard_window() {
+    sed -nE 's/.*-> xdg_wm_base@[0-9]+\.get_xdg_surface\(new id xdg_surface@([0-9]+), wl_surface@([0-9]+).*/surface \1 \2/p
+        s/.*-> xdg_surface@([0-9]+)\.get_toplevel\(new id xdg_toplevel@([0-9]+).*/toplevel \1 \2/p
+        s/.*-> xdg_toplevel@([0-9]+)\.set_title\("(.*)"\)$/title \1 \2/p
+        s/.* wl_keyboard@[0-9]+\.enter\([0-9]+, wl_surface@([0-9]+),.*/enter \1/p
+        s/.* wl_keyboard@[0-9]+\.leave\(.*/leave/p' "$work/program.log" |
+        awk '$1 == "surface" { surface[$2] = $3 }
+             $1 == "toplevel" { toplevel[$3] = surface[$2] }
+             $1 == "title" { title = $0; sub(/^title [0-9]+ /, "", title); title_of[toplevel[$2]] = title }
+             $1 == "enter" { focus = $2 }
+             $1 == "leave" { focus = "" }
+             END { if (focus in title_of) print title_of[focus] }'
+}
+has_keyboard() {  # TITLE
+    [ "$(keyboard_window)" = "$1" ]
+}
+
 export WAYLAND_DEBUG=client
 start_program "$program"
 wait_request 'xdg_toplevel.set_title("Orvalis")' ||
     fail "no window titled Orvalis asked for: $(requests | grep xdg_toplevel)"
+# The window's requests come in one burst, the desktop entry's name after the title.
+wait_request 'xdg_toplevel.set_app_id' ||
+    fail "the window names no desktop entry: $(requests | grep xdg_toplevel)"
 requests | grep -q 'xdg_toplevel.set_app_id("orvalis")' ||
     fail "the window is not the desktop entry's: $(requests | grep xdg_toplevel)"
-requests | grep -q 'xdg_toplevel.set_min_size(321, 130)' &&
-    requests | grep -q 'xdg_toplevel.set_max_size(321, 130)' ||
+{ requests | grep -q 'xdg_toplevel.set_min_size(321, 130)' &&
+    requests | grep -q 'xdg_toplevel.set_max_size(321, 130)'; } ||
     fail "the window is not fixed at 321 x 130: $(requests | grep xdg_toplevel)"
 wait_weston_view Orvalis >/dev/null || fail "Weston shows no window titled Orvalis"
 echo "natively on Wayland: $(requests | grep -E 'set_(title|app_id|min_size|max_size)' | tr '\n' ' ')"
 echo "Weston placed it at $(weston_view Orvalis)"
 
-# MD5, the item selected at start, over a file typed into the file dialog.
-sleep 0.5
+# MD5, the item selected at start, over a file typed into the file dialog; each key goes once
+# the window it is meant for has the keyboard.
+retry 10 has_keyboard Orvalis || fail "Weston gave the window no keyboard: '$(keyboard_window)' has it"
 host xdotool key --clearmodifiers Return
 wait_request 'xdg_toplevel.set_title("Open")' || fail "Enter opened no file dialog"
-sleep 0.5
+retry 10 has_keyboard Open || fail "Weston gave the file dialog no keyboard: '$(keyboard_window)' has it"
 host xdotool type --delay 20 "$work/some file.bin"
-sleep 0.5
 host xdotool key --clearmodifiers Return
 # The box asks for no title; Qt's Wayland plugin sends the program's name instead.
 wait_request 'xdg_toplevel.set_title' 3 || fail "no box after choosing the file"
 box_title=$(requests | grep 'xdg_toplevel.set_title' | sed -n 3p)
 echo "the digest box: $box_title"
 
-sleep 0.5
+box_name=${box_title#*set_title(\"} box_name=${box_name%\")}
+retry 10 has_keyboard "$box_name" || fail "Weston gave the box no keyboard: '$(keyboard_window)' has it"
 host xdotool key --clearmodifiers ctrl+c
 copied=
 for _ in $(seq 50); do

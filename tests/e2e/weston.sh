@@ -2,6 +2,9 @@
 # reference compositor, with a private runtime folder and socket so that parallel runs cannot
 # collide. A test that cannot have Weston here is skipped (exit 77);
 # one that has it fails on anything else.
+# shellcheck shell=bash
+: "${work:?weston.sh is sourced after xsession.sh}"
+
 skip() {
     echo "SKIP: $*"
     exit 77

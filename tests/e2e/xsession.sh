@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sourced by the end-to-end tests: a private X server with a window manager, the program
-# started on it, and ways to find and drive its windows. Sets DISPLAY, work, program_pid;
-# cleans up on exit.
+# started on it, and ways to find, picture and drive its windows. Sets DISPLAY, work,
+# program_pid; cleans up on exit.
 set -euo pipefail
 work=$(mktemp -d)
 pids=()
@@ -47,12 +47,13 @@ start_x_session() {
     export HOME="$work" XDG_CONFIG_HOME="$work/config"
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    retry 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+    retry 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log");" \
+        "the X server on $DISPLAY: $(xprop -root 2>&1 | head -n1); its log: $(cat "$work/xvfb.log")"
 }
 
-start_program() {  # PROGRAM
+start_program() {  # PROGRAM [ARGUMENT...]
     unset QT_QPA_PLATFORM
-    "$1" >"$work/program.log" 2>&1 &
+    "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
 }
@@ -113,15 +114,21 @@ copied_by() {  # CMD [ARG...]
     retry 20 clipboard_text || true
 }
 
-# Whether the program has FILE open and has read into it.
-reading() {  # FILE
-    local fd
+# Prints how far the program has read FILE; false while it does not have FILE open.
+read_position() {  # FILE
+    local fd pos
     for fd in /proc/"$program_pid"/fd/*; do
         [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] || continue
-        grep -Eq '^pos:[[:space:]]*[1-9]' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null &&
-            return 0
+        pos=$(sed -n 's/^pos:[[:space:]]*//p' /proc/"$program_pid"/fdinfo/"${fd##*/}" 2>/dev/null)
+        [ -n "$pos" ] && echo "$pos" && return 0
     done
     return 1
+}
+
+# Whether the program has FILE open and has read into it.
+reading() {  # FILE
+    local pos
+    pos=$(read_position "$1") && [ "$pos" -gt 0 ]
 }
 
 # Whether WINDOW is the one with the keyboard focus.
@@ -144,6 +151,58 @@ close_window() {  # WINDOW
 
 program_ended() {
     ! kill -0 "$program_pid" 2>/dev/null
+}
+
+# Takes a screenshot of WINDOW into FILE.
+shot() {  # WINDOW FILE
+    import -window "$1" "$2" 2>/dev/null
+}
+
+# The number of pixels in which two pictures of the same size differ.
+pixels_differing() {  # ONE OTHER
+    compare -metric AE "$1" "$2" null: 2>&1 | sed 's/[ .].*//' || true
+}
+
+# Waits up to 10 s for WINDOW to be drawn and at rest: two screenshots in a row the same, and
+# more than one colour in them (a window not yet painted shows only its background). Leaves
+# the last screenshot in FILE.
+settled() {  # WINDOW FILE
+    shot "$1" "$work/settling.png" || return 1
+    retry 10 looks_as_before "$1" "$work/settling.png" "$2"
+}
+# Takes a screenshot of WINDOW into FILE; true when it is drawn and the same as BEFORE, which
+# it replaces otherwise.
+looks_as_before() {  # WINDOW BEFORE FILE
+    shot "$1" "$3" || return 1
+    [ "$(pixels_differing "$2" "$3")" = 0 ] &&
+        [ "$(convert "$3" -format %k info: 2>/dev/null)" -gt 1 ] && return 0
+    mv "$3" "$2"
+    return 1
+}
+
+# Prints WINDOW's client area on the screen: "width height left top".
+client_area() {  # WINDOW
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^  Width:/ {w = $2} /^  Height:/ {h = $2}
+        END {if (h != "") print w, h, x, y}'
+}
+
+# Prints WINDOW's client area (see client_area), then the thickness of the window manager's
+# frame around it: "left right top bottom"; false while the window manager has set none.
+window_frame() {  # WINDOW
+    local area extents
+    area=$(client_area "$1")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //; s/,//gp')
+    [ -n "$area" ] && [ -n "$extents" ] && echo "$area $extents"
+}
+
+# Prints the outer frame of WINDOW as a geometry, "widthxheight+left+top"; false while the
+# window manager has set no frame extents.
+outer_frame() {  # WINDOW
+    local w h x y fl fr ft fb
+    read -r w h x y fl fr ft fb < <(window_frame "$1") || return 1
+    echo "$((w + fl + fr))x$((h + ft + fb))+$((x - fl))+$((y - ft))"
 }
 
 window_viewable() {  # WINDOW

@@ -4,7 +4,9 @@
 # Xwayland and checks it spoke no Wayland itself, that the compositor centred the main window and
 # shows the digest box without a title, and that the box holds the right digest.
 program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
+# shellcheck source=SCRIPTDIR/weston.sh
 source "$(dirname "$0")/weston.sh"
 start_weston --xwayland
 head -c 100000 /dev/urandom >"$work/some file.bin"
@@ -22,35 +24,34 @@ echo "main window $main on Xwayland $DISPLAY; no Wayland requests of its own"
 # centres it before it knows the frame; the frame, which the window manager adds on every side,
 # may then shift it by at most half its own thickness.
 read -r x1 y1 x2 y2 <<<"$view"
-read -r width height < <(xwininfo -id "$main" | awk '/^  Width:/ {w=$2} /^  Height:/ {print w, $2}')
+read -r width height _ < <(client_area "$main")
 dx=$(((x1 + x2) - 1024)) dy=$(((y1 + y2) - 768))  # twice the offset from the screen's centre
 slack_x=$((x2 - x1 - width)) slack_y=$((y2 - y1 - height))
 echo "Weston's view of the main window: $x1,$y1 to $x2,$y2 around a ${width}x$height client area"
-[ "${dx#-}" -le "$slack_x" ] && [ "${dy#-}" -le "$slack_y" ] ||
+{ [ "${dx#-}" -le "$slack_x" ] && [ "${dy#-}" -le "$slack_y" ]; } ||
     fail "not centred: the view's centre is off the screen's by $((dx / 2)),$((dy / 2))"
 echo "centred within half the frame: off by $((dx / 2)),$((dy / 2))"
 
-# Enter opens the file dialog once Weston has given the window the keyboard; the path typed
-# there and Enter bring up the digest box.
+# Keys go to the window Weston gives the keyboard: Enter on the main window opens the file
+# dialog, the path typed there and Enter bring up the digest box, and Ctrl+C there copies it.
 has_focus() {  # WINDOW
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
-for _ in $(seq 100); do has_focus "$main" && break; sleep 0.1; done
-has_focus "$main" || fail "Weston gave the main window no keyboard focus"
+retry 10 has_focus "$main" || fail "Weston gave the main window no keyboard focus"
 host xdotool key --clearmodifiers Return
-wait_window '^Open$' >/dev/null || fail "Enter opened no file dialog"
-sleep 0.5
+dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
+retry 10 has_focus "$dialog" || fail "Weston gave the file dialog no keyboard focus"
 host xdotool type --delay 20 "$work/some file.bin"
-sleep 0.5
 host xdotool key --clearmodifiers Return
 box=$(wait_box "$main") || fail "no box of the main window appeared"
 props=$(xprop -id "$box" WM_NAME _NET_WM_NAME) || fail "the box $box went before its title was read"
-grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props" &&
-    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" ||
+{ grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props" &&
+    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props"; } ||
     fail "the box has a title: $props"
 wait_weston_view '' >/dev/null || fail "Weston shows the box with a title: $(weston-debug scene-graph | grep 'top-level')"
 echo "digest box $box: no title on X11, none in Weston's frame"
 
+retry 10 has_focus "$box" || fail "Weston gave the box no keyboard focus"
 copied=$(copied_by host xdotool key --clearmodifiers ctrl+c)
 [ "$copied" = "$md5" ] || fail "the box says '$copied', openssl '$md5'"
 echo "the box holds $copied, as openssl says"

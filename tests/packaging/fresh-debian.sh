@@ -60,6 +60,7 @@ in_root apt-get -q update >/dev/null
 in_root sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/$name" >"$root/tmp/install.log" 2>&1 ||
     { tail -n 20 "$root/tmp/install.log"; exit 1; }
 grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$root/tmp/install.log"
+# shellcheck disable=SC2016  # dpkg-query's own fields, not the shell's
 in_root dpkg-query -W -f='${Package} ${Version} ${db:Status-Status}\n' orvalis
 
 missing=$(in_root ldd /usr/bin/orvalis | grep 'not found' || true)
