@@ -19,9 +19,12 @@ TEST_PACKAGES := libgtest-dev openssl nettle-bin rhash coreutils time \
 	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi
 # The Debian package and the checkers of its files (also run by the tests).
-# Building it takes debhelper, the build tools and GoogleTest, for the engine's tests.
+# Building it takes what debian/control's Build-Depends name (read from there, so the two cannot
+# part; of alternatives the first), with debhelper for debhelper-compat.
 PACKAGE_PACKAGES := dpkg-dev build-essential debhelper file lintian desktop-file-utils appstream \
-	groff-base blhc devscripts libgtest-dev
+	groff-base blhc devscripts ${filter-out debhelper-compat,${shell sed -n \
+	'/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;s/|[^,]*//g;s/([^)]*)//g;s/<[^>]*>//g;s/\[[^]]*\]//g;s/,/ /g;p}' \
+	debian/control}}
 
 # What each goal needs beyond building and running; every goal of one make command is served
 # by a single installation. `make deps` installs everything.
