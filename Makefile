@@ -19,7 +19,12 @@ TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time
 	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi
 # The Debian package and the checkers of its files (also run by the tests).
-PACKAGE_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream groff-base
+# Building it takes what debian/control's Build-Depends name (read from there, so the two cannot
+# part; of alternatives the first), with debhelper for debhelper-compat.
+PACKAGE_PACKAGES := dpkg-dev build-essential debhelper file lintian desktop-file-utils appstream \
+	groff-base blhc devscripts ${filter-out debhelper-compat,${shell sed -n \
+	'/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;s/|[^,]*//g;s/([^)]*)//g;s/<[^>]*>//g;s/\[[^]]*\]//g;s/,/ /g;p}' \
+	debian/control}}
 # The formatter of the sources (its settings are .clang-format).
 FORMAT_PACKAGES := clang-format
 
@@ -113,12 +118,10 @@ tsan: deps
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --output-on-failure -L '^engine$$' -LE '^slow$$'
 
-# The .deb in $(BUILD)/package/, then the checks of its files and lintian's verdict on it.
-package: build
-	@out=$$(cmake --build $(BUILD) --target package 2>&1) || { printf '%s\n' "$$out"; exit 1; }
-	@deb=$$(ls -t $(BUILD)/package/orvalis_*.deb | head -n 1); \
-	echo "Package: $$deb"; \
-	sh packaging/check-deb.sh "$$deb"
+# The source package and the .deb built from it by dpkg-buildpackage, in $(BUILD)/package/,
+# then blhc on the build log, the checks of the .deb's files and lintian's verdict on both.
+package: deps
+	@sh tests/packaging/build-deb.sh $(BUILD)/package packaging/check-deb.sh
 
 format: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

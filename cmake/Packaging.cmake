@@ -1,4 +1,4 @@
-# Installation into the usual places of a Linux desktop, and the Debian package built from it.
+# Installation into the usual places of a Linux desktop; debian/ packages what it installs.
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_app_id invalid.orvalis.orvalis)
 # Debian's place, named after the package rather than the project.
@@ -34,23 +34,3 @@ endforeach()
 add_custom_target(orvalis_compressed_docs ALL DEPENDS ${_compressed})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/orvalis.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME orvalis)
-set(CPACK_PACKAGE_VENDOR "Orvalis developers")
-set(CPACK_PACKAGE_CONTACT "Orvalis developers <dev@orvalis.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The icons' folders belong to the theme. X11's platform plugin comes with libqt6gui6; the
-# native Wayland one, for a session without Xwayland, is a package of its own.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Computes the MD2, MD4, MD5, SHA-1, SHA-256, SHA-384, SHA-512 or GOST R 34.11-94\n digest of one file and shows it as uppercase hexadecimal text.")
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-include(CPack)
