@@ -6,6 +6,7 @@
 set -eu
 top=${1:?usage: control-deps.sh SOURCE_DIR}
 # $(info) rather than a recipe: the list reaches no shell.
+# shellcheck disable=SC2016  # make's expansions, not the shell's
 listed=$(printf '$(info $(PACKAGE_PACKAGES))\nprint-package-packages: ; @:\n' |
     make -s -C "$top" -f Makefile -f - print-package-packages)
 parsed=$(perl -MDpkg::Control::Info -MDpkg::Deps -e '
@@ -30,5 +31,5 @@ for alternatives in $parsed; do
     [ -n "$found" ] ||
         { echo "FAIL: the Makefile installs no $alternatives, a build dependency"; status=1; }
 done
-[ "$status" = 0 ] && echo "the Makefile installs every build dependency:" $parsed
+[ "$status" = 0 ] && echo "the Makefile installs every build dependency:" "$parsed"
 exit "$status"

@@ -7,41 +7,10 @@
 # Usage: fresh-debian-source.sh DSC   (MIRROR=... overrides the mirror; KEEP=1 keeps the root)
 set -eu
 dsc=$(realpath "${1:?usage: fresh-debian-source.sh DSC}")
-[ "$(id -u)" = 0 ] || { echo "fresh-debian-source.sh: debootstrap and chroot need root" >&2; exit 1; }
-
-# The root's mounts live in a mount namespace of their own, which ends with the check: none can
-# be left behind, and none can carry the removal of the root into the machine's own /dev.
-if [ -z "${ORVALIS_FRESH_ROOT:-}" ]; then
-    command -v debootstrap >/dev/null || {
-        apt-get -q update >/dev/null && apt-get install -y -q --no-install-recommends debootstrap >/dev/null
-    }
-    work=$(mktemp -d /var/tmp/orvalis-debian-source.XXXXXX)
-    status=0
-    ORVALIS_FRESH_ROOT=$work/root unshare --mount --propagation private sh "$0" "$dsc" || status=$?
-    if [ "${KEEP:-0}" = 1 ]; then
-        echo "kept $work"
-    elif grep -q " $work/" /proc/mounts; then
-        echo "fresh-debian-source.sh: something is still mounted under $work; not removing it" >&2
-        status=1
-    else
-        rm -rf --one-file-system "$work"
-    fi
-    exit "$status"
-fi
+# shellcheck source=SCRIPTDIR/fresh-root.sh
+. "$(dirname "$0")/fresh-root.sh"
+fresh_root_enter fresh-debian-source "$dsc"
 root=$ORVALIS_FRESH_ROOT
-
-# The mirror this machine already uses for its release (not its security archive), from either
-# format of apt's sources.
-mirror=${MIRROR:-$(
-    {
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            sed 's/\[[^]]*\]//' | awk '$1 == "deb" && $3 !~ /security/ { print $2 }'
-        cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-            awk -v RS= '!/security/ && /Types:[^\n]*deb/ { if (match($0, /URIs: *[^ \n]+/)) {
-                u = substr($0, RSTART, RLENGTH); sub(/URIs: */, "", u); print u } }'
-    } | head -n 1
-)}
-[ -n "$mirror" ] || { echo "fresh-debian-source.sh: no Debian mirror in apt's sources; set MIRROR" >&2; exit 1; }
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive "$@"; }
@@ -52,13 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # apt's and dpkg's complaints: "W:"/"E:" lines, "warning:" and "error:" from dpkg and its scripts.
 complaints() { grep -Ei '^(W|E): |warning|error' "$1" || true; }
 
-echo "debootstrap bookworm"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$root.debootstrap.log"; exit 1; }
-for node in null zero urandom tty; do
-    [ -c "$root/dev/$node" ] || fail "debootstrap made no /dev/$node"
-done
-mount -t proc proc "$root/proc"
+fresh_root_make fresh-debian-source.sh "$root"
 # Without /dev/pts apt cannot open the terminal for its log and says so as an error; dpkg's
 # output goes to the logs here anyway.
 echo 'Dpkg::Use-Pty "0";' >"$root/etc/apt/apt.conf.d/90no-pty"
@@ -97,6 +60,7 @@ said=$(complaints "$root/tmp/install.log")
 [ -z "$said" ] || { printf '%s\n' "$said"; fail "the installation warned"; }
 echo "installed without a warning"
 in_root dpkg -L orvalis >"$root/tmp/files"
+# shellcheck disable=SC2016  # expanded by the root's shell
 echo "dpkg -L orvalis: $(wc -l <"$root/tmp/files") paths, $(in_root sh -c \
     'n=0; while read -r p; do [ -d "$p" ] || n=$((n + 1)); done </tmp/files; echo $n') of them files"
 
@@ -111,6 +75,7 @@ sed 's/^/  said: /' "$root/tmp/run.log"
 
 # Every file of the list must be gone; a folder may stay only while another package owns it.
 # And by name, anywhere outside the build: nothing the package or its scripts made.
+# shellcheck disable=SC2016  # dpkg-query's fields and the root's shell expand these
 gone() {
     in_root dpkg-query -W -f='${db:Status-Abbrev}\n' orvalis 2>/dev/null | grep -q '^.[^n]' &&
         fail "dpkg still knows orvalis after $1"

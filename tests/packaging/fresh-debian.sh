@@ -6,52 +6,14 @@
 # Usage: fresh-debian.sh DEB   (MIRROR=... overrides the mirror; KEEP=1 keeps the root)
 set -eu
 deb=$(realpath "${1:?usage: fresh-debian.sh DEB}")
-[ "$(id -u)" = 0 ] || { echo "fresh-debian.sh: debootstrap and chroot need root" >&2; exit 1; }
-
-# The root's mounts live in a mount namespace of their own, which ends with the check: none can
-# be left behind, and none can carry the removal of the root into the machine's own /dev.
-if [ -z "${ORVALIS_FRESH_ROOT:-}" ]; then
-    command -v debootstrap >/dev/null || {
-        apt-get -q update >/dev/null && apt-get install -y -q --no-install-recommends debootstrap >/dev/null
-    }
-    work=$(mktemp -d /var/tmp/orvalis-debian.XXXXXX)
-    status=0
-    ORVALIS_FRESH_ROOT=$work/root unshare --mount --propagation private sh "$0" "$deb" || status=$?
-    if [ "${KEEP:-0}" = 1 ]; then
-        echo "kept $work"
-    elif grep -q " $work/" /proc/mounts; then
-        echo "fresh-debian.sh: something is still mounted under $work; not removing it" >&2
-        status=1
-    else
-        rm -rf --one-file-system "$work"
-    fi
-    exit "$status"
-fi
+# shellcheck source=SCRIPTDIR/fresh-root.sh
+. "$(dirname "$0")/fresh-root.sh"
+fresh_root_enter fresh-debian "$deb"
 root=$ORVALIS_FRESH_ROOT
-
-# The mirror this machine already uses for its release (not its security archive), from either
-# format of apt's sources.
-mirror=${MIRROR:-$(
-    {
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            sed 's/\[[^]]*\]//' | awk '$1 == "deb" && $3 !~ /security/ { print $2 }'
-        cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-            awk -v RS= '!/security/ && /Types:[^\n]*deb/ { if (match($0, /URIs: *[^ \n]+/)) {
-                u = substr($0, RSTART, RLENGTH); sub(/URIs: */, "", u); print u } }'
-    } | head -n 1
-)}
-[ -n "$mirror" ] || { echo "fresh-debian.sh: no Debian mirror in apt's sources; set MIRROR" >&2; exit 1; }
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 
-echo "debootstrap bookworm"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$root.debootstrap.log"; exit 1; }
-# debootstrap made the root's own device nodes; only proc comes from outside.
-for node in null zero urandom tty; do
-    [ -c "$root/dev/$node" ] || { echo "FAIL: debootstrap made no /dev/$node"; exit 1; }
-done
-mount -t proc proc "$root/proc"
+fresh_root_make fresh-debian.sh "$root"
 cp "$deb" "$root/tmp/"
 name=$(basename "$deb")
 
