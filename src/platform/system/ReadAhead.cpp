@@ -1,11 +1,13 @@
 // Reading ahead on a thread of the file's own. The reader fills the ring one read() per block
 // and halts at the first end or failure it meets; the caller empties it. Every block passes from
-// one side to the other under the lock, so neither touches a block the other is using.
+// one side to the other under the lock, so neither touches a block the other is using. Only the
+// reader ever reads the descriptor, so a medium that stops answering holds the reader alone.
 #include "platform/system/ReadAhead.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <new>
@@ -36,7 +38,7 @@ std::size_t liveFileReaders() noexcept {
 
 namespace detail {
 
-std::unique_ptr<ReadAhead> ReadAhead::start(int fd, std::string_view name) noexcept {
+ReadAhead* ReadAhead::start(int fd, std::string_view name) noexcept {
     std::unique_ptr<ReadAhead> reader(new (std::nothrow) ReadAhead(fd));
     if (reader == nullptr) {
         return nullptr;
@@ -72,19 +74,22 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd, std::string_view name) noexc
         (void)pthread_setname_np(reader->FThread.native_handle(), kept);
     }
     ++gLiveReaders;
-    return reader;
+    return reader.release();
 }
 
-ReadAhead::~ReadAhead() {
-    if (FThread.joinable()) {
-        {
-            const std::lock_guard lock(FLock);
-            FStop = true;
-        }
-        FFreedOne.notify_one();
-        FThread.join();
-        --gLiveReaders;
+void ReadAhead::close(ReadAhead* reader) noexcept {
+    if (reader == nullptr) {
+        return;
     }
+    {
+        const std::lock_guard lock(reader->FLock);
+        reader->FStop = true;
+    }
+    reader->FFreedOne.notify_one();
+    reader->FThread.join();
+    (void)::close(reader->FFd);
+    delete reader;
+    --gLiveReaders;
 }
 
 void ReadAhead::run() noexcept {
@@ -110,17 +115,34 @@ void ReadAhead::run() noexcept {
     }
 }
 
-ReadAhead::Block* ReadAhead::front() noexcept {
+bool ReadAhead::front(Block** block, const ReadWait& wait) noexcept {
     if (!FHolding) {
         std::unique_lock lock(FLock);
-        FFilledOne.wait(lock, [this] { return FFilled > 0 || FHalted; });
+        const auto ready = [this] { return FFilled > 0 || FHalted; };
+        if (wait.call == nullptr) {
+            FFilledOne.wait(lock, ready);
+        } else {
+            while (
+                !FFilledOne.wait_for(lock, std::chrono::milliseconds(kReadWaitInterval), ready)) {
+                // Unlocked: the hook may take long (a question to the user), and the reader
+                // goes on filling the ring meanwhile.
+                lock.unlock();
+                const bool goOn = wait.call(wait.context);
+                lock.lock();
+                if (!goOn) {
+                    return false;
+                }
+            }
+        }
         if (FFilled == 0) {
-            return nullptr;
+            *block = nullptr;
+            return true;
         }
         FHolding = true;
         FOffset = 0;
     }
-    return &FBlocks[FHead];
+    *block = &FBlocks[FHead];
+    return true;
 }
 
 void ReadAhead::release() noexcept {
@@ -133,32 +155,31 @@ void ReadAhead::release() noexcept {
     FFreedOne.notify_one();
 }
 
-// With the reader halted and the ring empty, the descriptor is the caller's alone: the end is
-// confirmed, or the file read on, by the caller's own read as the file stands at this call.
-ssize_t ReadAhead::readHere(void* buffer, std::uint32_t size) noexcept {
-    const ssize_t count = readRetrying(FFd, buffer, size);
-    if (count > 0) {
-        // The file grew, or the failure has passed: the reader goes on from here.
-        {
-            const std::lock_guard lock(FLock);
-            FHalted = false;
-        }
-        FFreedOne.notify_one();
+// With the reader halted and the ring empty, the end is confirmed, or the file read on, by a
+// read that begins during this call, as the file stands now.
+void ReadAhead::readOnceMore() noexcept {
+    {
+        const std::lock_guard lock(FLock);
+        FHalted = false;
     }
-    return count;
+    FFreedOne.notify_one();
 }
 
 bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
-                     const std::uint8_t** data) noexcept {
+                     const std::uint8_t** data, const ReadWait& wait) noexcept {
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (FLent) {
         FLent = false;
         release();
     }
+    Block* block = nullptr;
     if (data != nullptr) {
         // Lent in place when the whole size lies in the front block, which a regular file's full
         // reads always give; the hash then reads the ring itself, without a copy in between.
-        Block* const block = front();
+        if (!front(&block, wait)) {
+            setLastError(kErrorReadStopped);
+            return false;
+        }
         if (size > 0 && block != nullptr && block->length - FOffset >= size) {
             *data = block->data.get() + FOffset;
             FOffset += size;
@@ -169,9 +190,13 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
         *data = out;
     }
     std::uint32_t copied = 0;
+    bool readAgain = false; // the reader was asked in this call to read past its halt
     // As a read() of a regular file does: the whole size unless the end or a failure comes first.
     while (copied < size) {
-        Block* const block = front();
+        if (!front(&block, wait)) {
+            setLastError(kErrorReadStopped);
+            return false;
+        }
         if (block != nullptr && block->length > 0) {
             const std::uint32_t count = std::min(size - copied, block->length - FOffset);
             std::memcpy(out + copied, block->data.get() + FOffset, count);
@@ -193,18 +218,13 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
             return false;
         }
         if (block != nullptr) {
-            release(); // the end the reader met, which may have moved since
+            release(); // an end
         }
-        const ssize_t count = readHere(out + copied, size - copied);
-        if (count < 0) {
-            if (copied > 0) {
-                break; // the next call reads again and reports it
-            }
-            setLastError(static_cast<ErrorCode>(errno));
-            return false;
+        if (readAgain) {
+            break; // the end as the file stands at this call
         }
-        copied += static_cast<std::uint32_t>(count);
-        break;
+        readAgain = true;
+        readOnceMore();
     }
     *done = copied;
     return true;

@@ -24,6 +24,7 @@ inline constexpr ErrorCode kErrorBufferTooSmall = 0x4F520005;
 inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;     // the hash library refused
 inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007; // FIFO, socket, character device
 inline constexpr ErrorCode kErrorFileLocked = 0x4F520008;     // another process holds a write lock
+inline constexpr ErrorCode kErrorReadStopped = 0x4F520009;    // the caller stopped a waiting read
 
 // The calling thread's last error. Only a failing call of this layer sets it; releases and
 // successful calls leave it alone, so a caller reads the code of the call that failed.
@@ -46,22 +47,37 @@ struct File; // one open input file, with its reader
 //
 // While the file is open, a reader thread of its own reads ahead of the caller into a fixed ring
 // of blocks, so that the copy out of the page cache overlaps the caller's work. The handle owns
-// the descriptor and the reader. When no thread can be started, the file is read on the caller's
-// thread instead, as fast as a plain read. The reader thread takes `readerName` (its first 15
-// bytes, all the system keeps), so that a list of the process's threads tells it from the
-// others; without one it keeps the name it inherits.
+// the reader, and the reader the descriptor, which it alone reads: a medium that stops
+// answering holds the reader, never the caller (see ReadWait and closeFile). When no thread can
+// be started, the file is read on the caller's thread instead, as fast as a plain read, and a
+// stalled medium holds the caller. The reader thread takes `readerName` (its first 15 bytes, all
+// the system keeps), so that a list of the process's threads tells it from the others; without
+// one it keeps the name it inherits.
 File* openFile(const std::filesystem::path& name, std::string_view readerName = {}) noexcept;
 // Size in bytes, taken from the open file; 0 if the query fails.
 std::int64_t fileSize(File* file) noexcept;
+// What a read does while the medium keeps it waiting for its bytes: once it has waited
+// kReadWaitInterval ms, and every kReadWaitInterval ms after that, it calls `call(context)` on
+// the reading thread, outside every lock of the file; a false ends the read at once with
+// kErrorReadStopped (whatever it had gathered is dropped). Never called while the bytes are at
+// hand, nor when the file is read on the caller's thread (no reader thread), where a stalled
+// medium holds the caller in the read.
+struct ReadWait {
+    bool (*call)(void* context) = nullptr; // null: wait without a word
+    void* context = nullptr;
+};
+inline constexpr std::uint32_t kReadWaitInterval = 50; // ms
+
 // Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file as it is at
 // the time of the call (a file that grew after the reader met its end is read on). Retries on
 // interruption. On failure returns false and sets the calling thread's last error, after every
 // byte before the failing block was handed out. One thread reads a file at a time.
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
 // The same, except that the bytes may be left where the reader put them: `*data` gets their
-// place, `buffer` or the reader's ring, where they stay until the next read or the close.
+// place, `buffer` or the reader's ring, where they stay until the next read or the close; and
+// that `wait` is called while the medium keeps the bytes waiting.
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
-              const std::uint8_t** data) noexcept;
+              const std::uint8_t** data, ReadWait wait = {}) noexcept;
 // Stops the reader and waits for it to end before the descriptor is closed. Null is ignored.
 void closeFile(File* file) noexcept;
 
