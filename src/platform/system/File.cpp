@@ -30,8 +30,9 @@ bool takeSharedReadLock(int fd) noexcept {
 } // namespace
 
 // The descriptor and, when a thread could be had, its reader, which then owns the descriptor
-// and closes it at its own end: it never reads a number the system has given to another file.
-// The lock goes with the descriptor; close's own result is of no use to anyone.
+// and closes it at its own end: it never reads a number the system has given to another file,
+// and a read the medium holds at the close keeps its descriptor until it returns. The lock goes
+// with the descriptor; close's own result is of no use to anyone.
 struct File {
     explicit File(int descriptor) noexcept : fd(descriptor) {}
     ~File() {

@@ -82,10 +82,20 @@ void ReadAhead::close(ReadAhead* reader) noexcept {
         return;
     }
     {
-        const std::lock_guard lock(reader->FLock);
+        std::unique_lock lock(reader->FLock);
         reader->FStop = true;
+        reader->FFreedOne.notify_one();
+        // A medium that answers ends a read in far less than the grace, so that the close of
+        // an ordinary file leaves nothing running. One that holds it is not waited for.
+        if (!reader->FFilledOne.wait_for(lock, std::chrono::milliseconds(kCloseGrace),
+                                         [reader] { return !reader->FReading; })) {
+            // Detached before the lock goes: the reader may end and free itself right after.
+            reader->FThread.detach();
+            reader->FOnItsOwn = true;
+            return;
+        }
     }
-    reader->FFreedOne.notify_one();
+    // The reader stopped or is about to: it starts no read once it has seen FStop.
     reader->FThread.join();
     (void)::close(reader->FFd);
     delete reader;
@@ -101,10 +111,24 @@ void ReadAhead::run() noexcept {
         }
         // The caller never touches a block that is not filled yet.
         Block& block = FBlocks[FTail];
+        FReading = true;
         lock.unlock();
         const ssize_t count = readRetrying(FFd, block.data.get(), kReadAheadBlockSize);
         const int error = errno;
         lock.lock();
+        FReading = false;
+        if (FStop) {
+            FFilledOne.notify_one(); // the close may be waiting for this read
+            if (!FOnItsOwn) {
+                return; // the close joins
+            }
+            // Handed over by the close: nobody else holds this reader any more.
+            lock.unlock();
+            (void)::close(FFd);
+            delete this;
+            --gLiveReaders;
+            return;
+        }
         block.length = count > 0 ? static_cast<std::uint32_t>(count) : 0;
         block.error = count < 0 ? static_cast<ErrorCode>(error) : 0;
         FTail = (FTail + 1) % kReadAheadBlocks;

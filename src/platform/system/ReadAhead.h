@@ -21,11 +21,12 @@ public:
     // stays the caller's, to read and to close. Otherwise the reader owns it from here and
     // closes it at its end. The thread takes `name` when one is given.
     static ReadAhead* start(int fd, std::string_view name) noexcept;
-    // Stops the reader and joins it, then closes the descriptor; at most the read in flight
-    // finishes first.
+    // Stops the reader. A read in flight gets kCloseGrace ms to end; past that the reader is
+    // left to end on its own when the medium answers, and nothing waits for it. Either way the
+    // reader is gone from the caller's side when this returns.
     static void close(ReadAhead* reader) noexcept;
     // Frees the ring alone: a reader that never started leaves the descriptor to the caller,
-    // one that did has it closed by close().
+    // one that did closes it at its end, in close() or on its own.
     ~ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -62,13 +63,15 @@ private:
     std::thread FThread;
 
     std::mutex FLock;
-    std::condition_variable FFilledOne; // the caller waits for a block
+    std::condition_variable FFilledOne; // the caller waits for a block, the close for a read
     std::condition_variable FFreedOne;  // the reader waits for room, or to go on after an end
     std::uint32_t FHead = 0;            // the caller's block
     std::uint32_t FTail = 0;            // the reader's next block
     std::uint32_t FFilled = 0;
-    bool FHalted = false; // the reader met an end or a failure and waits to be told to go on
-    bool FStop = false;   // the file was closed
+    bool FHalted = false;   // the reader met an end or a failure and waits to be told to go on
+    bool FStop = false;     // the file was closed
+    bool FReading = false;  // the reader is in a read() of the descriptor
+    bool FOnItsOwn = false; // the close left the reader to end itself after its read
 
     // The caller's own: where it is in the front block, which it holds until it is used up, or
     // until the next call when its last bytes were lent.

@@ -78,8 +78,11 @@ bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done)
 // that `wait` is called while the medium keeps the bytes waiting.
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data, ReadWait wait = {}) noexcept;
-// Stops the reader and waits for it to end before the descriptor is closed. Null is ignored.
+// Stops the reader and closes the file. Never waits for the medium: a read still in flight
+// after a moment (kCloseGrace) is handed to the reader, which ends on its own when the medium
+// answers, closing the descriptor and freeing its ring. Null is ignored.
 void closeFile(File* file) noexcept;
+inline constexpr std::uint32_t kCloseGrace = 50; // ms
 
 // The ring: the reader is never more than this many bytes ahead of what readFile handed out.
 inline constexpr std::uint32_t kReadAheadBlocks = 4;
@@ -87,8 +90,11 @@ inline constexpr std::uint32_t kReadAheadBlockSize = 1u << 20;
 // Where each block starts. The kernel copies out of the page cache several times faster into a
 // page-aligned destination than into one a few bytes off, which is where the allocator puts it.
 inline constexpr std::size_t kReadAheadBlockAlignment = 4096;
-// Reader threads started and not yet joined, across all files; a way to show that nothing was
-// left running.
+// Reader threads that have not ended yet, across all files: those of the open files, and those
+// handed a read that the medium still holds, each of which ends (and leaves this count) as
+// soon as that read returns. "Nothing left running" after every file is closed means 0 here
+// once the media have answered; until then a reader that is finishing holds only its own ring
+// and descriptor, and nothing waits for it.
 std::size_t liveFileReaders() noexcept;
 
 // Raises the calling thread two steps above the process's normal priority, once and for good;
