@@ -104,6 +104,9 @@ void ReadAhead::close(ReadAhead* reader) noexcept {
 
 void ReadAhead::run() noexcept {
     std::unique_lock lock(FLock);
+    // A whole block while the medium is fast; small pieces while its reads take long, so that
+    // the bytes come in often and a read in flight at the close holds little.
+    std::uint32_t piece = kReadAheadBlockSize;
     for (;;) {
         FFreedOne.wait(lock, [this] { return FStop || (!FHalted && FFilled < kReadAheadBlocks); });
         if (FStop) {
@@ -113,8 +116,10 @@ void ReadAhead::run() noexcept {
         Block& block = FBlocks[FTail];
         FReading = true;
         lock.unlock();
-        const ssize_t count = readRetrying(FFd, block.data.get(), kReadAheadBlockSize);
+        const auto begun = std::chrono::steady_clock::now();
+        const ssize_t count = readRetrying(FFd, block.data.get(), piece);
         const int error = errno;
+        const auto took = std::chrono::steady_clock::now() - begun;
         lock.lock();
         FReading = false;
         if (FStop) {
@@ -129,6 +134,9 @@ void ReadAhead::run() noexcept {
             --gLiveReaders;
             return;
         }
+        piece = took > std::chrono::milliseconds(kSlowRead)
+                    ? kSmallestRead
+                    : std::min(piece * 2, kReadAheadBlockSize);
         block.length = count > 0 ? static_cast<std::uint32_t>(count) : 0;
         block.error = count < 0 ? static_cast<ErrorCode>(error) : 0;
         FTail = (FTail + 1) % kReadAheadBlocks;

@@ -90,6 +90,11 @@ inline constexpr std::uint32_t kReadAheadBlockSize = 1u << 20;
 // Where each block starts. The kernel copies out of the page cache several times faster into a
 // page-aligned destination than into one a few bytes off, which is where the allocator puts it.
 inline constexpr std::size_t kReadAheadBlockAlignment = 4096;
+// The reader of a medium that is slow to answer (a read of longer than kSlowRead ms) reads in
+// pieces of kSmallestRead bytes, growing back to a whole block while the reads are fast again,
+// so that progress and a stop never sit behind a long read.
+inline constexpr std::uint32_t kSlowRead = 20; // ms
+inline constexpr std::uint32_t kSmallestRead = 32768;
 // Reader threads that have not ended yet, across all files: those of the open files, and those
 // handed a read that the medium still holds, each of which ends (and leaves this count) as
 // soon as that read returns. "Nothing left running" after every file is closed means 0 here
