@@ -47,7 +47,8 @@ const char kUsage[] =
     "  fail OFFSET [ERR] [PATH] serve the bytes before OFFSET, fail reads from it with ERR\n"
     "                           (a name such as EIO, the default, or a number)\n"
     "  pass                     no delay, no failure, no stall (held reads are released)\n"
-    "  status                   one line: the settings and the reads counted so far\n"
+    "  status                   one line: the settings, the reads counted so far and the\n"
+    "                           size of the latest request (last=)\n"
     "  wait stalled|running|closed [MS]\n"
     "                           until a read is held / none is held / no file is open,\n"
     "                           for at most MS ms (default 10000); fails when time is up\n"
@@ -117,6 +118,7 @@ public:
         std::unique_lock lock(FLock);
         ++FRequests;
         FLargestRequest = std::max<size_t>(FLargestRequest, size);
+        FLastRequest = size;
         if (FSettings.delayMs && applies(FSettings.delayPath, path)) {
             const auto until =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(FSettings.delayMs);
@@ -217,6 +219,7 @@ private:
     unsigned long long FFailed = 0;
     unsigned long long FInterrupted = 0;
     size_t FLargestRequest = 0;
+    size_t FLastRequest = 0;
 };
 
 std::string Medium::status() const {
@@ -234,7 +237,8 @@ std::string Medium::status() const {
     if (FStalled)
         out << " at=" << FStalledPath << ':' << FStalledOffset;
     out << " open=" << FOpen << " requests=" << FRequests << " failed=" << FFailed
-        << " interrupted=" << FInterrupted << " largest=" << FLargestRequest;
+        << " interrupted=" << FInterrupted << " largest=" << FLargestRequest
+        << " last=" << FLastRequest;
     return out.str();
 }
 

@@ -58,6 +58,8 @@ requests_for_mib() {
 }
 [ "$(requests_for_mib)" -eq 8 ] || fail "1 MiB did not reach the medium in 8 requests of 128 KiB"
 [ "$(field largest)" -eq 131072 ] || fail "largest request $(field largest), not 131072"
+dd if="$mnt/big.bin" of=/dev/null bs=32K count=1 status=none
+[ "$(field last)" -eq 32768 ] || fail "a 32 KiB read's request shows as last=$(field last)"
 
 # --- Delays, per request: a read takes at least its requests' delays, and not twice them.
 # Columns: dd block size, blocks, requests they make at 128 KiB.
