@@ -11,7 +11,9 @@
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <set>
@@ -214,12 +216,23 @@ struct Recorder {
     bool throwAtFirst = false;
     // Runs after everything above; false stops the computation.
     std::function<bool(const Call&)> hook;
+    // The calls while the reading waits, which repeat the last count (0 before the first
+    // block), are only counted here, apart from the block reports, and go on; a busy machine
+    // can make any file wait. Off, they are calls like the others.
+    bool waitsApart = true;
+    std::size_t waits = 0;
 };
 Recorder gRecorder;
 
 struct CallbackFault {};
 
 bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesDone) {
+    const std::int64_t lastCount = gRecorder.calls.empty() ? 0 : gRecorder.calls.back().bytesDone;
+    if (gRecorder.waitsApart && BytesDone == lastCount) {
+        EXPECT_EQ(FileName, gRecorder.calls.empty() ? FileName : gRecorder.calls.back().fileName);
+        ++gRecorder.waits;
+        return true;
+    }
     gRecorder.calls.push_back({FileName, FileSize, BytesDone});
     if (gRecorder.throwAtFirst) {
         throw CallbackFault{};
