@@ -551,8 +551,10 @@ TEST_F(OnAMedium, AHeldReadCallsTheWaitAtItsIntervalUntilItSaysStop) {
     FMedium.command("go");
 }
 
-// The close finds the read held: it returns after its grace, the reader keeps the descriptor
-// and its thread until the medium answers, then ends on its own and takes everything with it.
+// The close finds the read held: it returns at once after a wait the caller stopped, after its
+// grace when the reader alone was waiting (reading ahead). Either way the reader keeps the
+// descriptor and its thread until the medium answers, then ends on its own and takes
+// everything with it.
 TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswers) {
     const Bytes data = test::randomBytes(3 << 20, 62);
     test::writeFile(FMedium.backing() / "data", data);
@@ -564,40 +566,54 @@ TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswer
         while (readPiece(warm.get(), Way::Lent, kPiece, all, done) && done != 0) {
         }
     }
-    const std::size_t descriptors = test::openDescriptors();
-    const std::size_t threads = test::threadCount();
-    const std::size_t heap = heapInUse();
-    FMedium.command("stall " + std::to_string((2 << 20) + 1) + " data");
-    OpenFile file(FMedium.mount() / "data");
-    ASSERT_NE(file.get(), nullptr);
-    WaitLog log;
-    log.stopAt = 1;
-    Bytes read;
-    readUntilStopped(file.get(), log, read);
-    ASSERT_EQ(FMedium.field("stalled"), 1);
-    EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
-    Bytes().swap(read); // only the reader's memory is left to count
+    struct Case {
+        const char* what;
+        bool stopWait; // the caller waits and stops; else it reads nothing and only closes
+        double leastMs, mostMs;
+    };
+    // The most is well under the 200 ms a cancel may take in all.
+    const Case cases[] = {
+        {"after a stopped wait", true, 0, kCloseGrace},
+        {"while the reader reads ahead", false, kCloseGrace, kCloseGrace + 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t descriptors = test::openDescriptors();
+        const std::size_t threads = test::threadCount();
+        const std::size_t heap = heapInUse();
+        FMedium.command("stall " + std::to_string((1 << 20) + 1) + " data");
+        OpenFile file(FMedium.mount() / "data");
+        ASSERT_NE(file.get(), nullptr);
+        if (c.stopWait) {
+            WaitLog log;
+            log.stopAt = 1;
+            Bytes read;
+            readUntilStopped(file.get(), log, read);
+            EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
+        }
+        EXPECT_EQ(FMedium.command("wait stalled 10000").rfind("ok", 0), 0u);
 
-    const auto closing = Clock::now();
-    file.close();
-    const double closeMs = Ms(Clock::now() - closing).count();
-    EXPECT_GE(closeMs, kCloseGrace) << "ms: the close gave the read no grace";
-    EXPECT_LT(closeMs, 4.0 * kCloseGrace) << "ms: the close waited for the held read";
-    EXPECT_EQ(liveFileReaders(), 1u);
-    EXPECT_EQ(test::readerThreads(kReaderName).size(), 1u);
-    EXPECT_EQ(FMedium.field("open"), 1) << "the held read lost its descriptor";
-    EXPECT_EQ(FMedium.field("stalled"), 1);
+        const auto closing = Clock::now();
+        file.close();
+        const double closeMs = Ms(Clock::now() - closing).count();
+        EXPECT_GE(closeMs, c.leastMs) << "ms: the close gave the read no grace";
+        EXPECT_LT(closeMs, c.mostMs) << "ms: the close waited for the held read";
+        EXPECT_EQ(liveFileReaders(), 1u);
+        EXPECT_EQ(test::readerThreads(kReaderName).size(), 1u);
+        EXPECT_EQ(FMedium.field("open"), 1) << "the held read lost its descriptor";
+        EXPECT_EQ(FMedium.field("stalled"), 1);
 
-    FMedium.command("go");
-    EXPECT_TRUE(within10s([] { return liveFileReaders() == 0; }))
-        << "the reader did not end when the medium answered";
-    EXPECT_TRUE(within10s([&] {
-        return test::readerThreads(kReaderName).empty() && test::threadCount() == threads;
-    })) << "its thread is still there";
-    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
-    EXPECT_EQ(test::openDescriptors(), descriptors);
-    if (heap != 0) { // else the sanitizer's own leak check at the exit has the last word
-        EXPECT_LT(heapInUse(), heap + 65536) << "bytes: the ring was not freed";
+        FMedium.command("go");
+        EXPECT_TRUE(within10s([] { return liveFileReaders() == 0; }))
+            << "the reader did not end when the medium answered";
+        EXPECT_TRUE(within10s([&] {
+            return test::readerThreads(kReaderName).empty() && test::threadCount() == threads;
+        })) << "its thread is still there";
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+        EXPECT_EQ(test::openDescriptors(), descriptors);
+        if (heap != 0) { // else the sanitizer's own leak check at the exit has the last word
+            EXPECT_LT(heapInUse(), heap + 65536) << "bytes: the ring was not freed";
+        }
     }
 }
 

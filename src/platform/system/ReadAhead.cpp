@@ -86,9 +86,10 @@ void ReadAhead::close(ReadAhead* reader) noexcept {
         reader->FStop = true;
         reader->FFreedOne.notify_one();
         // A medium that answers ends a read in far less than the grace, so that the close of
-        // an ordinary file leaves nothing running. One that holds it is not waited for.
-        if (!reader->FFilledOne.wait_for(lock, std::chrono::milliseconds(kCloseGrace),
-                                         [reader] { return !reader->FReading; })) {
+        // an ordinary file leaves nothing running. One that holds it is not waited for, nor
+        // given any grace once it has kept a read waiting until the caller gave up.
+        const auto grace = std::chrono::milliseconds(reader->FGaveUp ? 0 : kCloseGrace);
+        if (!reader->FFilledOne.wait_for(lock, grace, [reader] { return !reader->FReading; })) {
             // Detached before the lock goes: the reader may end and free itself right after.
             reader->FThread.detach();
             reader->FOnItsOwn = true;
@@ -162,6 +163,7 @@ bool ReadAhead::front(Block** block, const ReadWait& wait) noexcept {
                 const bool goOn = wait.call(wait.context);
                 lock.lock();
                 if (!goOn) {
+                    FGaveUp = true;
                     return false;
                 }
             }

@@ -21,8 +21,9 @@ public:
     // stays the caller's, to read and to close. Otherwise the reader owns it from here and
     // closes it at its end. The thread takes `name` when one is given.
     static ReadAhead* start(int fd, std::string_view name) noexcept;
-    // Stops the reader. A read in flight gets kCloseGrace ms to end; past that the reader is
-    // left to end on its own when the medium answers, and nothing waits for it. Either way the
+    // Stops the reader. A read in flight gets kCloseGrace ms to end (none after a stopped
+    // wait); past that the reader is left to end on its own when the medium answers, and
+    // nothing waits for it. Either way the
     // reader is gone from the caller's side when this returns.
     static void close(ReadAhead* reader) noexcept;
     // Frees the ring alone: a reader that never started leaves the descriptor to the caller,
@@ -78,6 +79,7 @@ private:
     bool FHolding = false;
     bool FLent = false;
     std::uint32_t FOffset = 0;
+    bool FGaveUp = false; // a wait was stopped: the close gives the read in flight no grace
 };
 
 } // namespace platform::detail

@@ -79,10 +79,11 @@ bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done)
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data, ReadWait wait = {}) noexcept;
 // Stops the reader and closes the file. Never waits for the medium: a read still in flight
-// after a moment (kCloseGrace) is handed to the reader, which ends on its own when the medium
-// answers, closing the descriptor and freeing its ring. Null is ignored.
+// after a moment (kCloseGrace, as long as a read of a medium that is not slow takes; no time
+// at all after a read that `wait` stopped) is handed to the reader, which ends on its own when
+// the medium answers, closing the descriptor and freeing its ring. Null is ignored.
 void closeFile(File* file) noexcept;
-inline constexpr std::uint32_t kCloseGrace = 50; // ms
+inline constexpr std::uint32_t kCloseGrace = 20; // ms
 
 // The ring: the reader is never more than this many bytes ahead of what readFile handed out.
 inline constexpr std::uint32_t kReadAheadBlocks = 4;
