@@ -128,7 +128,9 @@ void ReadAhead::run() noexcept {
             if (!FOnItsOwn) {
                 return; // the close joins
             }
-            // Handed over by the close: nobody else holds this reader any more.
+            // Handed over by the close: nobody else holds this reader any more. It touches only
+            // itself and the live count (a plain atomic, never destroyed), so the program may
+            // end while the read is still held, without waiting for it.
             lock.unlock();
             (void)::close(FFd);
             delete this;
