@@ -594,6 +594,8 @@ int serve(int argc, char** argv) {
         args.push_back(word.data());
     fuse_args fargs = FUSE_ARGS_INIT(static_cast<int>(args.size()), args.data());
     fuse* f = fuse_new(&fargs, &operations, sizeof operations, &state);
+    // fuse_new may have copied the arguments to add its own; it needs none of them afterwards.
+    fuse_opt_free_args(&fargs);
     if (!f)
         return 2;
     // Told apart from the other failures: a sandbox that refuses the mount skips the tests.
