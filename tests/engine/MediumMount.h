@@ -87,6 +87,8 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the medium ended with status " << status << ": " << logText();
         if (mounted()) {
             ADD_FAILURE() << "still mounted after quit";
             const int unmounted =
