@@ -79,18 +79,26 @@ answer_no() {  # WHAT
     retry 10 question_gone || fail "$1: No left the question up"
     question=
 }
-# Yes to the question; the box within LIMIT ms must say "Cancelled by the user.".
+# Yes to the question: the box saying "Cancelled by the user." within LIMIT ms of the answer,
+# that is of the question going away. Qt shows a button pressed for 100 ms before a key's
+# click, so from the key itself up to LIMIT + 100 ms.
 yes_cancels_within() {  # LIMIT WHAT
     xdotool windowactivate --sync "$question"
-    local start took box text
+    local start answered boxed box text
     start=$(now_ms)
     xdotool key --clearmodifiers y
-    took=$(within "$start" "$1" "$2: Yes brought no box" new_box) || exit 1
+    within "$start" $(($1 + 100)) "$2: Yes left the question up" question_gone >/dev/null ||
+        exit 1
+    answered=$(now_ms)
+    within "$answered" "$1" "$2: Yes brought no box" new_box >/dev/null || exit 1
+    boxed=$(now_ms)
+    ((boxed - start <= $1 + 100)) || fail "$2: the box came $((boxed - start)) ms after the key"
     question=
     box=$(wait_box "$main") || fail "$2: the box went again"
     text=$(copy_box_text "$box")
     [ "$text" = "Cancelled by the user." ] || fail "$2: after Yes the box says '$text'"
-    echo "$2: Yes, '$text' $took ms later"
+    echo "$2: Yes, '$text' $((boxed - answered)) ms after the answer," \
+        "$((boxed - start)) ms after the key"
 }
 
 # The main window's place on the screen, as import's crop takes it.
