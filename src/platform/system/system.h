@@ -41,9 +41,10 @@ struct File; // one open input file, with its reader
 // The input file: read-only, never created, shared with other readers only, read front to
 // back. Returns null and sets the last error when the file cannot be opened for that; a directory
 // and anything that could block the caller forever (FIFO, socket, character device) are refused.
-// "Shared with readers only" is an advisory read lock held until the file is closed: a process
-// holding a write lock on the file makes the open fail with kErrorFileLocked, and while we hold
-// it, a writer asking for a lock is refused. Writers that take no lock cannot be kept out.
+// "Shared with readers only" is an advisory read lock held until the file is closed (or, for a
+// read the medium still holds at the close, until that read returns): a process holding a write
+// lock on the file makes the open fail with kErrorFileLocked, and while we hold it, a writer
+// asking for a lock is refused. Writers that take no lock cannot be kept out.
 //
 // While the file is open, a reader thread of its own reads ahead of the caller into a fixed ring
 // of blocks, so that the copy out of the page cache overlaps the caller's work. The handle owns
