@@ -12,12 +12,13 @@ APT_LOG := $(BUILD)/apt.log
 RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
 # The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
-# manager and the tools that drive it, a second Qt style, and the accessibility bus a screen
-# reader reads.
+# manager and the tools that drive it, a second Qt style, the accessibility bus a screen
+# reader reads, and FUSE for the test medium that holds, slows and fails reads.
 TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time \
 	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
 	weston xwayland qt6-wayland wl-clipboard \
-	at-spi2-core dbus-daemon python3-gi
+	at-spi2-core dbus-daemon python3-gi \
+	fuse3 libfuse3-dev
 # The Debian package and the checkers of its files (also run by the tests).
 # Building it takes what debian/control's Build-Depends name (read from there, so the two cannot
 # part; of alternatives the first), with debhelper for debhelper-compat.
@@ -32,7 +33,7 @@ FORMAT_PACKAGES := clang-format
 # by a single installation. `make deps` installs everything.
 PACKAGES.test := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 PACKAGES.sanitize := $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
-PACKAGES.tsan := libgtest-dev nettle-dev
+PACKAGES.tsan := libgtest-dev nettle-dev fuse3 libfuse3-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
 PACKAGES.format := $(FORMAT_PACKAGES)
 PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(FORMAT_PACKAGES)

@@ -102,6 +102,7 @@ void TfrmMain::btnComputeHashClick(QObject*) {
     // A close refused after the last progress report of an earlier computation (or while its
     // outcome stood open) belongs to that computation, not to this one.
     FCancelRequested = false;
+    FBytesReported = 0;
     // However the command ends, even by an error that escapes it, the window is usable again.
     const ClosingSteps Closing(*this);
     barProgress->setValue(0);
@@ -156,8 +157,7 @@ void TfrmMain::ShowFailure(const QString& Step) {
     messageBox(this, QString::fromStdString(platform::errorText(Code)), Step, MB_ICONERROR);
 }
 
-bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
-                            std::int64_t BytesDone) {
+bool TfrmMain::AskToCancel() {
     bool Result = true;
     if (FCancelRequested) {
         if (messageBox(this, QStringLiteral("Do you want to cancel the operation?"),
@@ -168,6 +168,16 @@ bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
         }
     }
     FCancelRequested = false;
+    return Result;
+}
+
+bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
+                            std::int64_t BytesDone) {
+    // The same count again: the engine is waiting for the file's next block, and calls every
+    // 50 to 100 ms so that the window answers meanwhile.
+    const bool Waiting = BytesDone == FBytesReported;
+    FBytesReported = BytesDone;
+    bool Result = AskToCancel();
 
     // Only jumps of more than ten points, and the end, are worth a repaint.
     const int Percent = PercentDone(BytesDone, FileSize);
@@ -178,6 +188,11 @@ bool TfrmMain::HashProgress(const std::filesystem::path&, std::int64_t FileSize,
     }
 
     Application::instance()->processMessagesWhenDue();
+    // A close that came in while the medium keeps the data waiting is asked at once, not a
+    // wait later; between blocks it waits for the next block, which is never far.
+    if (Result && Waiting && FCancelRequested) {
+        Result = AskToCancel();
+    }
     return Result;
 }
 

@@ -42,9 +42,12 @@ private:
     // The outcome of a computation that returned, and of one that failed at `Step`.
     void ShowResult(std::int32_t Result, const std::string& Digest);
     void ShowFailure(const QString& Step);
+    // Turns a refused close into the cancel question; false when the user answers Yes.
+    bool AskToCancel();
 
     bool FBusy = false;
     bool FCancelRequested = false;
+    std::int64_t FBytesReported = 0; // the count of the computation's last progress call
 };
 
 // The one main window; set before its create handler runs.

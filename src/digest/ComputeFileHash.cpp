@@ -1,11 +1,14 @@
 // The file digest engine: one read of the file, front to back, in fixed blocks, each handed to
-// the provider's hash object, with progress reported after every block.
+// the provider's hash object, with progress reported after every block and while the medium
+// keeps the next one waiting.
 #include "digest/ComputeFileHash.h"
 
 #include "digest/BytesToHex.h"
 #include "platform/Exception.h"
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
+
+#include <exception>
 
 namespace {
 
@@ -58,6 +61,28 @@ private:
     std::uint8_t* FData;
 };
 
+// The callback once more while the file's next block is late: the same BytesDone as the last
+// report, so that the caller's progress stands still while it answers its user. A failure of
+// the callback cannot pass through the read; it is kept and raised once the read is back.
+struct WaitReport {
+    THashProgressFunc Callback;
+    const std::filesystem::path& FileName;
+    std::int64_t FileSize;
+    std::int64_t BytesDone = 0;
+    bool Stopped = false;
+    std::exception_ptr Failure;
+
+    static bool Call(void* Context) noexcept {
+        auto& Report = *static_cast<WaitReport*>(Context);
+        try {
+            Report.Stopped = !Report.Callback(Report.FileName, Report.FileSize, Report.BytesDone);
+        } catch (...) {
+            Report.Failure = std::current_exception();
+        }
+        return !Report.Stopped && !Report.Failure;
+    }
+};
+
 } // namespace
 
 std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgressFunc Callback,
@@ -82,6 +107,11 @@ std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgres
         throw Exception("CryptCreateHash");
     }
 
+    WaitReport Waiting{Callback, FileName, FileSize, 0, false, {}};
+    platform::ReadWait WhileWaiting;
+    if (Callback != nullptr) {
+        WhileWaiting = {&WaitReport::Call, &Waiting};
+    }
     std::int64_t BytesDone = 0;
     std::pmr::memory_resource* const Heap = platform::processHeap();
     if (Heap == nullptr) {
@@ -96,7 +126,13 @@ std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgres
             // The bytes are hashed where the file's reader left them when it can lend them, so
             // that this thread spends no time copying them into the block.
             const std::uint8_t* Bytes = Data;
-            if (!platform::readFile(File.get(), Data, kBlockSize, &Read, &Bytes)) {
+            if (!platform::readFile(File.get(), Data, kBlockSize, &Read, &Bytes, WhileWaiting)) {
+                if (Waiting.Failure) {
+                    std::rethrow_exception(Waiting.Failure);
+                }
+                if (Waiting.Stopped) {
+                    return ERROR_CANCELLED;
+                }
                 throw Exception("ReadFile");
             }
             if (Read == 0) {
@@ -109,6 +145,7 @@ std::int32_t ComputeFileHash(const std::filesystem::path& FileName, THashProgres
             if (Callback != nullptr && !Callback(FileName, FileSize, BytesDone)) {
                 return ERROR_CANCELLED;
             }
+            Waiting.BytesDone = BytesDone;
         }
         Block.free();
     }

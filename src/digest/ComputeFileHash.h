@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-// Called after every block read and hashed; true goes on, false stops the computation.
+// Called after every block read and hashed, and while the medium keeps the next block waiting
+// (every 50 to 100 ms, with the BytesDone of the last report), so that the caller can go on
+// answering its user; true goes on, false stops the computation.
 using THashProgressFunc = bool (*)(const std::filesystem::path& FileName, std::int64_t FileSize,
                                    std::int64_t BytesDone);
 

@@ -1,6 +1,7 @@
 // Tests of the digest engine over real files: published vectors for every catalogue row, the
-// callback's calls and stops, large and growing files, the hex text, and every failure with
-// its step, its code and nothing left open.
+// callback's calls and stops, large and growing files, the hex text, every failure with its
+// step, its code and nothing left open, and a medium that holds or fails its reads.
+#include "MediumMount.h"
 #include "TestSupport.h"
 
 #include "digest/BytesToHex.h"
@@ -11,7 +12,9 @@
 #include "platform/crypt/crypt.h"
 #include "platform/system/system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <set>
@@ -214,12 +217,23 @@ struct Recorder {
     bool throwAtFirst = false;
     // Runs after everything above; false stops the computation.
     std::function<bool(const Call&)> hook;
+    // The calls while the reading waits, which repeat the last count (0 before the first
+    // block), are only counted here, apart from the block reports, and go on; a busy machine
+    // can make any file wait. Off, they are calls like the others.
+    bool waitsApart = true;
+    std::size_t waits = 0;
 };
 Recorder gRecorder;
 
 struct CallbackFault {};
 
 bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesDone) {
+    const std::int64_t lastCount = gRecorder.calls.empty() ? 0 : gRecorder.calls.back().bytesDone;
+    if (gRecorder.waitsApart && BytesDone == lastCount) {
+        EXPECT_EQ(FileName, gRecorder.calls.empty() ? FileName : gRecorder.calls.back().fileName);
+        ++gRecorder.waits;
+        return true;
+    }
     gRecorder.calls.push_back({FileName, FileSize, BytesDone});
     if (gRecorder.throwAtFirst) {
         throw CallbackFault{};
@@ -559,6 +573,159 @@ TEST_F(Failures, FileLockedByAWriterFailsToOpen) {
     }
     EXPECT_EQ(lastError(), kErrorFileLocked);
     EXPECT_EQ(digest, "untouched");
+}
+
+// ---- a medium that holds or fails its reads ---------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+class OnAMedium : public NothingLeftBehind {
+protected:
+    void SetUp() override {
+        NothingLeftBehind::SetUp();
+        if (!FMedium.unavailable().empty()) {
+            GTEST_SKIP() << FMedium.unavailable();
+        }
+        ASSERT_FALSE(HasFailure()) << "the medium did not mount";
+    }
+    void TearDown() override {
+        // A test that leaves a read held lets it go here; its reader then has to end.
+        FMedium.command("go");
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while ((liveFileReaders() != 0 || !test::readerThreads(kReaderName).empty()) &&
+               Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        NothingLeftBehind::TearDown();
+    }
+    test::MediumMount FMedium;
+};
+
+// While the read is held the callback keeps coming, every 50 to 100 ms, with the count of the
+// last block, so that a window can answer; its false is the ordinary cancel, and a failure in
+// it passes through, each soon after, with the held read left to its reader. Another file is
+// read right after to its right digest while that read is still held.
+TEST_F(OnAMedium, AHeldReadKeepsTheCallbackComingUntilItStops) {
+    const Bytes data = test::randomBytes(5 << 20, 71);
+    const Bytes other = test::randomBytes(3 * kBlock + 7, 72);
+    test::writeFile(FMedium.backing() / "data", data);
+    test::writeFile(FMedium.backing() / "other", other);
+    constexpr std::int64_t kHeldAt = (2 << 20) + 100;
+    struct Case {
+        const char* what;
+        bool throws; // else the callback returns false
+    };
+    for (const Case c :
+         {Case{"the callback says stop", false}, Case{"the callback throws", true}}) {
+        SCOPED_TRACE(c.what);
+        gRecorder = Recorder{};
+        gRecorder.waitsApart = false;
+        FMedium.command("stall " + std::to_string(kHeldAt) + " data");
+        std::vector<Clock::time_point> at;
+        Clock::time_point stopped;
+        gRecorder.hook = [&](const Call& call) {
+            at.push_back(Clock::now());
+            const std::size_t n = gRecorder.calls.size();
+            const bool again = n >= 2 && gRecorder.calls[n - 2].bytesDone == call.bytesDone;
+            // Five calls while held; a block report after the first would be a fault.
+            if (again &&
+                std::count_if(gRecorder.calls.begin(), gRecorder.calls.end(),
+                              [&](const Call& k) { return k.bytesDone == call.bytesDone; }) == 6) {
+                stopped = Clock::now();
+                if (c.throws) {
+                    throw CallbackFault{};
+                }
+                return false;
+            }
+            return true;
+        };
+        std::int32_t result = -1;
+        std::string digest = "untouched";
+        bool thrown = false;
+        try {
+            digest = computeRow(FMedium.mount() / "data", 2, record, &result);
+        } catch (const CallbackFault&) {
+            thrown = true;
+        }
+        const auto returned = Clock::now();
+        EXPECT_EQ(thrown, c.throws);
+        if (!c.throws) {
+            EXPECT_EQ(result, ERROR_CANCELLED);
+            EXPECT_EQ(digest, "untouched");
+        }
+        EXPECT_EQ(FMedium.field("stalled"), 1) << "the held read ended before the stop";
+        ASSERT_GE(gRecorder.calls.size(), 6u);
+        // Every block up to the held one is reported, then the waiting calls repeat the last.
+        const std::int64_t last = gRecorder.calls.back().bytesDone;
+        EXPECT_LE(last, kHeldAt);
+        EXPECT_GT(last, kHeldAt - std::int64_t{kReadAheadBlockSize});
+        std::size_t blocks = 0;
+        while (gRecorder.calls[blocks].bytesDone != last) {
+            EXPECT_EQ(gRecorder.calls[blocks].bytesDone,
+                      static_cast<std::int64_t>(blocks + 1) * kBlock);
+            ++blocks;
+        }
+        EXPECT_EQ(last, static_cast<std::int64_t>(blocks + 1) * kBlock);
+        ASSERT_EQ(gRecorder.calls.size(), blocks + 6) << "a call while held moved the count";
+        std::vector<double> gaps;
+        for (std::size_t k = blocks + 1; k < at.size(); ++k) {
+            gaps.push_back(Ms(at[k] - at[k - 1]).count());
+            EXPECT_GE(gaps.back(), kReadWaitInterval);
+            EXPECT_EQ(gRecorder.calls[k].fileSize, static_cast<std::int64_t>(data.size()));
+        }
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_LE(gaps[gaps.size() / 2], 2.0 * kReadWaitInterval) << "ms, the median gap";
+        // The close's grace on top of the stop; the window's bound for a cancel is 200 ms.
+        EXPECT_LT(Ms(returned - stopped).count(), 200.0) << "ms from the stop to the return";
+        EXPECT_EQ(liveFileReaders(), 1u) << "the held read was not left to its reader";
+
+        gRecorder = Recorder{};
+        EXPECT_EQ(computeRow(FMedium.mount() / "other", 3, record),
+                  test::memoryDigest(PROV_RSA_FULL, CALG_SHA1, other));
+        EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(other.size()));
+        EXPECT_EQ(FMedium.field("stalled"), 1) << "the first read is no longer held";
+        FMedium.command("go");
+        FMedium.command("wait closed 10000");
+    }
+}
+
+// A medium that fails part-way: every block before the failure is hashed and reported, the
+// one that reaches it carries the bytes the medium served, and the next read fails with the
+// medium's code under the ReadFile step.
+TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
+    const Bytes data = test::randomBytes(3 << 20, 73);
+    test::writeFile(FMedium.backing() / "data", data);
+    struct Case {
+        std::int64_t at;
+        const char* error;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {0, "EIO", EIO},
+        {100, "EIO", EIO},
+        {kBlock, "ENXIO", ENXIO},
+        {(1 << 20) + 5, "EIO", EIO},
+        {(2 << 20) + kBlock - 1, "ENODEV", ENODEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " " + c.error);
+        gRecorder = Recorder{};
+        FMedium.command("fail " + std::to_string(c.at) + " " + c.error + " data");
+        std::string step;
+        try {
+            (void)computeRow(FMedium.mount() / "data", 2, record);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& e) {
+            step = e.Message();
+        }
+        EXPECT_EQ(step, "ReadFile");
+        EXPECT_EQ(lastError(), c.code);
+        const std::int64_t reported =
+            gRecorder.calls.empty() ? 0 : gRecorder.calls.back().bytesDone;
+        EXPECT_EQ(reported, c.at) << "the last report is not where the medium failed";
+        FMedium.command("pass");
+    }
 }
 
 TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {

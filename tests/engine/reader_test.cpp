@@ -1,10 +1,13 @@
 // Tests of the file's reader, driven through readFile as the engine drives it: every byte once
 // and in order across the ring's blocks, the reader's bounds and its end with the close, files
-// that fail, shrink or are replaced while read, the memory it holds, and reading without a thread.
+// that fail, shrink or are replaced while read, the memory it holds, reading without a thread,
+// and a medium that holds or slows its reads.
+#include "MediumMount.h"
 #include "TestSupport.h"
 
 #include "platform/system/system.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -447,6 +450,210 @@ TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 not opened, 11 wrong bytes, 12 a read failed, "
                                          "14 wrong counts, 15 a reader ran";
+}
+
+// ---- a medium that holds or slows its reads ---------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+// What the wait hook saw: when it was called, and on which call it says stop (1-based).
+struct WaitLog {
+    std::vector<Clock::time_point> calls;
+    std::size_t stopAt = 0;
+    Clock::time_point stopped;
+    static bool call(void* context) {
+        auto& log = *static_cast<WaitLog*>(context);
+        log.calls.push_back(Clock::now());
+        if (log.calls.size() == log.stopAt) {
+            log.stopped = Clock::now();
+            return false;
+        }
+        return true;
+    }
+};
+
+// Reads `file` in engine-sized pieces with `log` as the wait hook until a read fails; the bytes
+// handed out before go to `read`.
+void readUntilStopped(File* file, WaitLog& log, Bytes& read) {
+    static std::uint8_t buffer[kPiece];
+    for (;;) {
+        std::uint32_t done = 0;
+        const std::uint8_t* data = nullptr;
+        if (!readFile(file, buffer, kPiece, &done, &data, {&WaitLog::call, &log})) {
+            return;
+        }
+        ASSERT_NE(done, 0u) << "the end came before the held read";
+        read.insert(read.end(), data, data + done);
+    }
+}
+
+// The heap's bytes in use, or 0 where a sanitizer's allocator keeps them to itself.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Waits up to 10 s for `done`.
+bool within10s(const std::function<bool()>& done) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class OnAMedium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!FMedium.unavailable().empty()) {
+            GTEST_SKIP() << FMedium.unavailable();
+        }
+        ASSERT_FALSE(HasFailure()) << "the medium did not mount";
+    }
+    test::MediumMount FMedium;
+};
+
+// Held in the middle of a block: the bytes before it come whole, the hook is called at its
+// interval while the read waits, with no lock held (the status asks the medium meanwhile),
+// and its first false ends the read at once with kErrorReadStopped.
+TEST_F(OnAMedium, AHeldReadCallsTheWaitAtItsIntervalUntilItSaysStop) {
+    const Bytes data = test::randomBytes(6 << 20, 61);
+    test::writeFile(FMedium.backing() / "data", data);
+    constexpr std::int64_t kHeldAt = (3 << 20) + 12345;
+    FMedium.command("stall " + std::to_string(kHeldAt) + " data");
+    OpenFile file(FMedium.mount() / "data");
+    ASSERT_NE(file.get(), nullptr);
+    WaitLog log;
+    log.stopAt = 6;
+    Bytes read;
+    readUntilStopped(file.get(), log, read);
+    const auto returned = Clock::now();
+    EXPECT_EQ(lastError(), kErrorReadStopped);
+    ASSERT_EQ(log.calls.size(), log.stopAt) << "the read went on after the hook said stop";
+    EXPECT_EQ(FMedium.field("stalled"), 1) << "the read ended without the hook";
+    // Whatever the reader's pieces, only the one that reaches the held byte is missing.
+    EXPECT_LE(static_cast<std::int64_t>(read.size()), kHeldAt);
+    EXPECT_GT(static_cast<std::int64_t>(read.size()), kHeldAt - kReadAheadBlockSize);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
+    std::vector<double> gaps;
+    for (std::size_t k = 1; k < log.calls.size(); ++k) {
+        gaps.push_back(Ms(log.calls[k] - log.calls[k - 1]).count());
+        EXPECT_GE(gaps.back(), kReadWaitInterval) << "call " << k + 1 << " came early";
+    }
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_LE(gaps[gaps.size() / 2], 2.0 * kReadWaitInterval) << "ms, the median gap";
+    EXPECT_LT(Ms(returned - log.stopped).count(), kReadWaitInterval)
+        << "ms from the hook's stop to the read's return";
+    FMedium.command("go");
+}
+
+// The close finds the read held: it returns at once after a wait the caller stopped, after its
+// grace when the reader alone was waiting (reading ahead). Either way the reader keeps the
+// descriptor and its thread until the medium answers, then ends on its own and takes
+// everything with it.
+TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswers) {
+    const Bytes data = test::randomBytes(3 << 20, 62);
+    test::writeFile(FMedium.backing() / "data", data);
+    // The libraries' one-time allocations of a read, before anything is counted.
+    {
+        OpenFile warm(FMedium.backing() / "data");
+        Bytes all;
+        std::uint32_t done = 0;
+        while (readPiece(warm.get(), Way::Lent, kPiece, all, done) && done != 0) {
+        }
+    }
+    struct Case {
+        const char* what;
+        bool stopWait; // the caller waits and stops; else it reads nothing and only closes
+        double leastMs, mostMs;
+    };
+    // The most is well under the 200 ms a cancel may take in all.
+    const Case cases[] = {
+        {"after a stopped wait", true, 0, kCloseGrace},
+        {"while the reader reads ahead", false, kCloseGrace, kCloseGrace + 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t descriptors = test::openDescriptors();
+        const std::size_t threads = test::threadCount();
+        const std::size_t heap = heapInUse();
+        FMedium.command("stall " + std::to_string((1 << 20) + 1) + " data");
+        OpenFile file(FMedium.mount() / "data");
+        ASSERT_NE(file.get(), nullptr);
+        if (c.stopWait) {
+            WaitLog log;
+            log.stopAt = 1;
+            Bytes read;
+            readUntilStopped(file.get(), log, read);
+            EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
+        }
+        EXPECT_EQ(FMedium.command("wait stalled 10000").rfind("ok", 0), 0u);
+
+        const auto closing = Clock::now();
+        file.close();
+        const double closeMs = Ms(Clock::now() - closing).count();
+        EXPECT_GE(closeMs, c.leastMs) << "ms: the close gave the read no grace";
+        EXPECT_LT(closeMs, c.mostMs) << "ms: the close waited for the held read";
+        EXPECT_EQ(liveFileReaders(), 1u);
+        EXPECT_EQ(test::readerThreads(kReaderName).size(), 1u);
+        EXPECT_EQ(FMedium.field("open"), 1) << "the held read lost its descriptor";
+        EXPECT_EQ(FMedium.field("stalled"), 1);
+
+        FMedium.command("go");
+        EXPECT_TRUE(within10s([] { return liveFileReaders() == 0; }))
+            << "the reader did not end when the medium answered";
+        EXPECT_TRUE(within10s([&] {
+            return test::readerThreads(kReaderName).empty() && test::threadCount() == threads;
+        })) << "its thread is still there";
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+        EXPECT_EQ(test::openDescriptors(), descriptors);
+        if (heap != 0) { // else the sanitizer's own leak check at the exit has the last word
+            EXPECT_LT(heapInUse(), heap + 65536) << "bytes: the ring was not freed";
+        }
+    }
+}
+
+// While each read takes longer than kSlowRead the reader asks for kSmallestRead bytes at a
+// time; once the medium is fast again it grows back to whole blocks. Each read() is one
+// request here (--max-read of a block), so the medium's latest request is the reader's piece.
+TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
+    test::MediumMount medium({"--max-read", std::to_string(kReadAheadBlockSize)});
+    if (!medium.unavailable().empty()) {
+        GTEST_SKIP() << medium.unavailable();
+    }
+    const Bytes data = test::randomBytes(24 << 20, 63);
+    test::writeFile(medium.backing() / "data", data);
+    medium.command("delay " + std::to_string(kSlowRead + 15) + " data");
+    OpenFile file(medium.mount() / "data");
+    ASSERT_NE(file.get(), nullptr);
+    Bytes read;
+    std::uint32_t done = 0;
+    std::vector<std::int64_t> slowPieces;
+    while (read.size() < (2u << 20)) {
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        if (read.size() > kReadAheadBlockSize + kPiece) { // after the first, slow block
+            slowPieces.push_back(medium.field("last"));
+        }
+    }
+    EXPECT_EQ(medium.field("largest"), kReadAheadBlockSize) << "the first read was not a block";
+    for (const std::int64_t piece : slowPieces) {
+        EXPECT_EQ(piece, kSmallestRead) << "a piece of a slow medium";
+    }
+    medium.command("pass");
+    bool grown = false;
+    while (!grown && done != 0) {
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        grown = medium.field("last") == kReadAheadBlockSize;
+    }
+    EXPECT_TRUE(grown) << "the pieces stayed small on a fast medium";
+    while (done != 0) {
+        ASSERT_TRUE(readPiece(file.get(), Way::Copied, kPiece, read, done));
+    }
+    EXPECT_TRUE(read == data) << "the bytes differ across the changes of piece";
 }
 
 } // namespace

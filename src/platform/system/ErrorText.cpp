@@ -33,6 +33,7 @@ constexpr KnownText kKnownTexts[] = {
                            "file that can be read to its end. Choose a regular file."},
     {kErrorFileLocked, "Another program is writing to the file and has locked it. Wait until "
                        "it has finished or close it, then try again."},
+    {kErrorReadStopped, "The reading of the file was stopped while it waited for the medium."},
     {ENOENT, "The file does not exist. Check its name and folder, then choose it again."},
     {EACCES, "You do not have permission to read the file. Ask its owner for read access or "
              "choose another file."},

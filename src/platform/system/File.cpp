@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,20 +29,24 @@ bool takeSharedReadLock(int fd) noexcept {
 
 } // namespace
 
-// The descriptor and, when a thread could be had, its reader, which ends before the descriptor
-// does: it never reads a number the system has given to another file. The lock goes with the
-// descriptor; close's own result is of no use to anyone.
+// The descriptor and, when a thread could be had, its reader, which then owns the descriptor
+// and closes it at its own end: it never reads a number the system has given to another file,
+// and a read the medium holds at the close keeps its descriptor until it returns. The lock goes
+// with the descriptor; close's own result is of no use to anyone.
 struct File {
     explicit File(int descriptor) noexcept : fd(descriptor) {}
     ~File() {
-        reader.reset(); // by hand: the members would only go after the close below
-        (void)::close(fd);
+        if (reader != nullptr) {
+            detail::ReadAhead::close(reader);
+        } else {
+            (void)::close(fd);
+        }
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     const int fd;
-    std::unique_ptr<detail::ReadAhead> reader; // null: read on the caller's thread
+    detail::ReadAhead* reader = nullptr; // null: read on the caller's thread
 };
 
 File* openFile(const std::filesystem::path& name, std::string_view readerName) noexcept {
@@ -100,13 +103,13 @@ std::int64_t fileSize(File* file) noexcept {
 }
 
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
-              const std::uint8_t** data) noexcept {
+              const std::uint8_t** data, ReadWait wait) noexcept {
     if (file == nullptr) {
         setLastError(kErrorInvalidHandle);
         return false;
     }
     if (file->reader != nullptr) {
-        return file->reader->read(buffer, size, done, data);
+        return file->reader->read(buffer, size, done, data, wait);
     }
     if (data != nullptr) {
         *data = static_cast<const std::uint8_t*>(buffer);
@@ -125,7 +128,7 @@ bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
 }
 
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
-    return readFile(file, buffer, size, done, nullptr);
+    return readFile(file, buffer, size, done, nullptr, {});
 }
 
 void closeFile(File* file) noexcept {

@@ -1,11 +1,13 @@
 // Reading ahead on a thread of the file's own. The reader fills the ring one read() per block
 // and halts at the first end or failure it meets; the caller empties it. Every block passes from
-// one side to the other under the lock, so neither touches a block the other is using.
+// one side to the other under the lock, so neither touches a block the other is using. Only the
+// reader ever reads the descriptor, so a medium that stops answering holds the reader alone.
 #include "platform/system/ReadAhead.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <new>
@@ -36,7 +38,7 @@ std::size_t liveFileReaders() noexcept {
 
 namespace detail {
 
-std::unique_ptr<ReadAhead> ReadAhead::start(int fd, std::string_view name) noexcept {
+ReadAhead* ReadAhead::start(int fd, std::string_view name) noexcept {
     std::unique_ptr<ReadAhead> reader(new (std::nothrow) ReadAhead(fd));
     if (reader == nullptr) {
         return nullptr;
@@ -72,23 +74,40 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd, std::string_view name) noexc
         (void)pthread_setname_np(reader->FThread.native_handle(), kept);
     }
     ++gLiveReaders;
-    return reader;
+    return reader.release();
 }
 
-ReadAhead::~ReadAhead() {
-    if (FThread.joinable()) {
-        {
-            const std::lock_guard lock(FLock);
-            FStop = true;
-        }
-        FFreedOne.notify_one();
-        FThread.join();
-        --gLiveReaders;
+void ReadAhead::close(ReadAhead* reader) noexcept {
+    if (reader == nullptr) {
+        return;
     }
+    {
+        std::unique_lock lock(reader->FLock);
+        reader->FStop = true;
+        reader->FFreedOne.notify_one();
+        // A medium that answers ends a read in far less than the grace, so that the close of
+        // an ordinary file leaves nothing running. One that holds it is not waited for, nor
+        // given any grace once it has kept a read waiting until the caller gave up.
+        const auto grace = std::chrono::milliseconds(reader->FGaveUp ? 0 : kCloseGrace);
+        if (!reader->FFilledOne.wait_for(lock, grace, [reader] { return !reader->FReading; })) {
+            // Detached before the lock goes: the reader may end and free itself right after.
+            reader->FThread.detach();
+            reader->FOnItsOwn = true;
+            return;
+        }
+    }
+    // The reader stopped or is about to: it starts no read once it has seen FStop.
+    reader->FThread.join();
+    (void)::close(reader->FFd);
+    delete reader;
+    --gLiveReaders;
 }
 
 void ReadAhead::run() noexcept {
     std::unique_lock lock(FLock);
+    // A whole block while the medium is fast; small pieces while its reads take long, so that
+    // the bytes come in often and a read in flight at the close holds little.
+    std::uint32_t piece = kReadAheadBlockSize;
     for (;;) {
         FFreedOne.wait(lock, [this] { return FStop || (!FHalted && FFilled < kReadAheadBlocks); });
         if (FStop) {
@@ -96,10 +115,31 @@ void ReadAhead::run() noexcept {
         }
         // The caller never touches a block that is not filled yet.
         Block& block = FBlocks[FTail];
+        FReading = true;
         lock.unlock();
-        const ssize_t count = readRetrying(FFd, block.data.get(), kReadAheadBlockSize);
+        const auto begun = std::chrono::steady_clock::now();
+        const ssize_t count = readRetrying(FFd, block.data.get(), piece);
         const int error = errno;
+        const auto took = std::chrono::steady_clock::now() - begun;
         lock.lock();
+        FReading = false;
+        if (FStop) {
+            FFilledOne.notify_one(); // the close may be waiting for this read
+            if (!FOnItsOwn) {
+                return; // the close joins
+            }
+            // Handed over by the close: nobody else holds this reader any more. It touches only
+            // itself and the live count (a plain atomic, never destroyed), so the program may
+            // end while the read is still held, without waiting for it.
+            lock.unlock();
+            (void)::close(FFd);
+            delete this;
+            --gLiveReaders;
+            return;
+        }
+        piece = took > std::chrono::milliseconds(kSlowRead)
+                    ? kSmallestRead
+                    : std::min(piece * 2, kReadAheadBlockSize);
         block.length = count > 0 ? static_cast<std::uint32_t>(count) : 0;
         block.error = count < 0 ? static_cast<ErrorCode>(error) : 0;
         FTail = (FTail + 1) % kReadAheadBlocks;
@@ -110,17 +150,35 @@ void ReadAhead::run() noexcept {
     }
 }
 
-ReadAhead::Block* ReadAhead::front() noexcept {
+bool ReadAhead::front(Block** block, const ReadWait& wait) noexcept {
     if (!FHolding) {
         std::unique_lock lock(FLock);
-        FFilledOne.wait(lock, [this] { return FFilled > 0 || FHalted; });
+        const auto ready = [this] { return FFilled > 0 || FHalted; };
+        if (wait.call == nullptr) {
+            FFilledOne.wait(lock, ready);
+        } else {
+            while (
+                !FFilledOne.wait_for(lock, std::chrono::milliseconds(kReadWaitInterval), ready)) {
+                // Unlocked: the hook may take long (a question to the user), and the reader
+                // goes on filling the ring meanwhile.
+                lock.unlock();
+                const bool goOn = wait.call(wait.context);
+                lock.lock();
+                if (!goOn) {
+                    FGaveUp = true;
+                    return false;
+                }
+            }
+        }
         if (FFilled == 0) {
-            return nullptr;
+            *block = nullptr;
+            return true;
         }
         FHolding = true;
         FOffset = 0;
     }
-    return &FBlocks[FHead];
+    *block = &FBlocks[FHead];
+    return true;
 }
 
 void ReadAhead::release() noexcept {
@@ -133,32 +191,31 @@ void ReadAhead::release() noexcept {
     FFreedOne.notify_one();
 }
 
-// With the reader halted and the ring empty, the descriptor is the caller's alone: the end is
-// confirmed, or the file read on, by the caller's own read as the file stands at this call.
-ssize_t ReadAhead::readHere(void* buffer, std::uint32_t size) noexcept {
-    const ssize_t count = readRetrying(FFd, buffer, size);
-    if (count > 0) {
-        // The file grew, or the failure has passed: the reader goes on from here.
-        {
-            const std::lock_guard lock(FLock);
-            FHalted = false;
-        }
-        FFreedOne.notify_one();
+// With the reader halted and the ring empty, the end is confirmed, or the file read on, by a
+// read that begins during this call, as the file stands now.
+void ReadAhead::readOnceMore() noexcept {
+    {
+        const std::lock_guard lock(FLock);
+        FHalted = false;
     }
-    return count;
+    FFreedOne.notify_one();
 }
 
 bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
-                     const std::uint8_t** data) noexcept {
+                     const std::uint8_t** data, const ReadWait& wait) noexcept {
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (FLent) {
         FLent = false;
         release();
     }
+    Block* block = nullptr;
     if (data != nullptr) {
         // Lent in place when the whole size lies in the front block, which a regular file's full
         // reads always give; the hash then reads the ring itself, without a copy in between.
-        Block* const block = front();
+        if (!front(&block, wait)) {
+            setLastError(kErrorReadStopped);
+            return false;
+        }
         if (size > 0 && block != nullptr && block->length - FOffset >= size) {
             *data = block->data.get() + FOffset;
             FOffset += size;
@@ -169,9 +226,13 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
         *data = out;
     }
     std::uint32_t copied = 0;
+    bool readAgain = false; // the reader was asked in this call to read past its halt
     // As a read() of a regular file does: the whole size unless the end or a failure comes first.
     while (copied < size) {
-        Block* const block = front();
+        if (!front(&block, wait)) {
+            setLastError(kErrorReadStopped);
+            return false;
+        }
         if (block != nullptr && block->length > 0) {
             const std::uint32_t count = std::min(size - copied, block->length - FOffset);
             std::memcpy(out + copied, block->data.get() + FOffset, count);
@@ -193,18 +254,13 @@ bool ReadAhead::read(void* buffer, std::uint32_t size, std::uint32_t* done,
             return false;
         }
         if (block != nullptr) {
-            release(); // the end the reader met, which may have moved since
+            release(); // an end
         }
-        const ssize_t count = readHere(out + copied, size - copied);
-        if (count < 0) {
-            if (copied > 0) {
-                break; // the next call reads again and reports it
-            }
-            setLastError(static_cast<ErrorCode>(errno));
-            return false;
+        if (readAgain) {
+            break; // the end as the file stands at this call
         }
-        copied += static_cast<std::uint32_t>(count);
-        break;
+        readAgain = true;
+        readOnceMore();
     }
     *done = copied;
     return true;

@@ -17,29 +17,36 @@ namespace platform::detail {
 
 class ReadAhead {
 public:
-    // Null when the ring cannot be allocated or no thread can be started; the caller then reads
-    // the descriptor itself. The descriptor stays the caller's to close, after this is gone. The
-    // thread takes `name` when one is given.
-    static std::unique_ptr<ReadAhead> start(int fd, std::string_view name) noexcept;
-    // Stops the reader and joins it; at most the read in flight finishes first.
-    ~ReadAhead();
+    // Null when the ring cannot be allocated or no thread can be started; the descriptor then
+    // stays the caller's, to read and to close. Otherwise the reader owns it from here and
+    // closes it at its end. The thread takes `name` when one is given.
+    static ReadAhead* start(int fd, std::string_view name) noexcept;
+    // Stops the reader. A read in flight gets kCloseGrace ms to end (none after a stopped
+    // wait); past that the reader is left to end on its own when the medium answers, and
+    // nothing waits for it. Either way the
+    // reader is gone from the caller's side when this returns.
+    static void close(ReadAhead* reader) noexcept;
+    // Frees the ring alone: a reader that never started leaves the descriptor to the caller,
+    // one that did closes it at its end, in close() or on its own.
+    ~ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     // readFile's contract; only one thread may read at a time. With `data`, the bytes may be
     // lent where they lie in the ring instead of copied into `buffer`.
-    bool read(void* buffer, std::uint32_t size, std::uint32_t* done,
-              const std::uint8_t** data) noexcept;
+    bool read(void* buffer, std::uint32_t size, std::uint32_t* done, const std::uint8_t** data,
+              const ReadWait& wait) noexcept;
 
 private:
     explicit ReadAhead(int fd) noexcept : FFd(fd) {}
     void run() noexcept;
-    // The oldest filled block, or null when the reader stands still at an end or a failure that
-    // was already handed out.
     struct Block;
-    Block* front() noexcept;
+    // The oldest filled block into `*block`, or null when the reader stands still at an end or
+    // a failure that was already handed out. False when `wait` stopped the wait for it.
+    bool front(Block** block, const ReadWait& wait) noexcept;
     void release() noexcept;
-    ssize_t readHere(void* buffer, std::uint32_t size) noexcept;
+    // The end or failure the reader halted at may have moved since: it reads once more.
+    void readOnceMore() noexcept;
 
     struct AlignedFree {
         void operator()(std::uint8_t* data) const noexcept {
@@ -57,19 +64,22 @@ private:
     std::thread FThread;
 
     std::mutex FLock;
-    std::condition_variable FFilledOne; // the caller waits for a block
+    std::condition_variable FFilledOne; // the caller waits for a block, the close for a read
     std::condition_variable FFreedOne;  // the reader waits for room, or to go on after an end
     std::uint32_t FHead = 0;            // the caller's block
     std::uint32_t FTail = 0;            // the reader's next block
     std::uint32_t FFilled = 0;
-    bool FHalted = false; // the reader met an end or a failure and waits to be told to go on
-    bool FStop = false;
+    bool FHalted = false;   // the reader met an end or a failure and waits to be told to go on
+    bool FStop = false;     // the file was closed
+    bool FReading = false;  // the reader is in a read() of the descriptor
+    bool FOnItsOwn = false; // the close left the reader to end itself after its read
 
     // The caller's own: where it is in the front block, which it holds until it is used up, or
     // until the next call when its last bytes were lent.
     bool FHolding = false;
     bool FLent = false;
     std::uint32_t FOffset = 0;
+    bool FGaveUp = false; // a wait was stopped: the close gives the read in flight no grace
 };
 
 } // namespace platform::detail
