@@ -25,6 +25,10 @@ PACKAGE_PACKAGES := dpkg-dev build-essential debhelper file lintian desktop-file
 	groff-base blhc devscripts ${filter-out debhelper-compat,${shell sed -n \
 	'/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;s/|[^,]*//g;s/([^)]*)//g;s/<[^>]*>//g;s/\[[^]]*\]//g;s/,/ /g;p}' \
 	debian/control}}
+# The desktops `make test-desktops` runs the program on, beyond openbox and Weston: GNOME's
+# mutter, KDE's KWin with its usual frames, Xfce's xfwm4 and i3; and a tool that asks a window
+# manager to maximise a window, as a taskbar would.
+DESKTOP_PACKAGES := mutter kwin-x11 kwin-style-breeze xfwm4 i3-wm wmctrl
 # The formatter of the sources (its settings are .clang-format).
 FORMAT_PACKAGES := clang-format
 
@@ -36,6 +40,7 @@ PACKAGES.tsan := libgtest-dev nettle-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
 PACKAGES.format := $(FORMAT_PACKAGES)
 PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(FORMAT_PACKAGES)
+PACKAGES.test-desktops := $(TEST_PACKAGES) $(DESKTOP_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
 
 # Goals that build the tests into $(BUILD). The others leave them out of a new build directory
@@ -76,6 +81,15 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure
+
+# The program on each desktop (tests/desktops), in a build tree of its own so that `make test`
+# keeps to its quick tests; the screenshots are kept in $(DESKTOPS_BUILD)/shots.
+.PHONY: test-desktops
+DESKTOPS_BUILD ?= $(BUILD)/desktops
+test-desktops: deps
+	@cmake -S . -B $(DESKTOPS_BUILD) -G $(GENERATOR) -DBUILD_TESTING=ON -DORVALIS_DESKTOP_TESTS=ON >/dev/null
+	@cmake --build $(DESKTOPS_BUILD) --target orvalis
+	@cd $(DESKTOPS_BUILD) && ctest --output-on-failure -L '^desktops$$'
 
 # The window needs a display that answers; without one Qt would abort with advice that does
 # not fit. An explicit QT_QPA_PLATFORM is the user's own choice and is not second-guessed.
