@@ -1,5 +1,6 @@
 # Sourced after ../e2e/xsession.sh by the desktop checks: a private Xvfb with the window manager
-# of one desktop (openbox, mutter, kwin, xfwm4, i3) and a session bus of its own.
+# of one desktop (openbox, mutter, kwin, xfwm4, i3) and a session bus of its own; or a Wayland
+# compositor nested in the Xvfb (mutter-wayland, kwin-wayland), the program on the compositor's Xwayland.
 # shellcheck shell=bash
 : "${work:?session.sh is sourced after xsession.sh}"
 
@@ -13,20 +14,78 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS=$address
 }
 
-# The window manager NAME with its stock settings on a new Xvfb; i3's stock settings ask
-# questions on first start, so it gets a small configuration with the usual close key.
-start_desktop() {  # NAME
+# Starts Xvfb and sets DISPLAY and host_display to it.
+start_xvfb() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     retry 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    DISPLAY=":$(head -n1 "$work/display")"
+    DISPLAY=":$(head -n1 "$work/display")" host_display=":$(head -n1 "$work/display")"
     export DISPLAY HOME="$work" XDG_CONFIG_HOME="$work/config"
     mkdir -p "$XDG_CONFIG_HOME"
+}
+
+# Runs a command on the Xvfb a compositor is nested in: input to the compositor's seat.
+on_host() {
+    DISPLAY=$host_display "$@"
+}
+
+# Prints what the sed script SCRIPT prints of FILE; false while that is nothing.
+logged() {  # SCRIPT FILE
+    local found
+    found=$(sed -n "$1" "$2") && [ -n "$found" ] && echo "$found"
+}
+
+# The Wayland compositor NAME nested in the Xvfb, its socket private to this run; sets
+# WAYLAND_DISPLAY, and DISPLAY and XAUTHORITY to the compositor's Xwayland.
+start_compositor() {  # NAME
+    export XDG_RUNTIME_DIR="$work/runtime" XDG_SESSION_TYPE=wayland
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    case $1 in
+        mutter-wayland)
+            MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 mutter --nested --wayland \
+                --wayland-display=wayland-desktop --sm-disable >"$work/$1.log" 2>&1 &
+            pids+=($!)
+            local display
+            display=$(retry 20 logged 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$work/$1.log") ||
+                fail "mutter started no Xwayland: $(tail -n 5 "$work/$1.log")"
+            DISPLAY=$display
+            export XAUTHORITY
+            XAUTHORITY=$(echo "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*)
+            ;;
+        kwin-wayland)
+            # A plain copy: the installed binary carries a file capability that a sandbox may
+            # refuse to run. KWin tells the programs it starts where its Xwayland is.
+            cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+            # shellcheck disable=SC2016  # expanded by the script KWin starts
+            printf '#!/bin/sh\necho "$DISPLAY" >"%s"\n' "$work/xwayland.tmp" >"$work/tell"
+            printf 'mv "%s" "%s"\n' "$work/xwayland.tmp" "$work/xwayland" >>"$work/tell"
+            chmod +x "$work/tell"
+            "$work/kwin_wayland" --xwayland --x11-display "$DISPLAY" --socket wayland-desktop \
+                --width 1024 --height 768 "$work/tell" >"$work/$1.log" 2>&1 &
+            pids+=($!)
+            retry 20 test -s "$work/xwayland" || fail "KWin started no Xwayland: $(tail -n 5 "$work/$1.log")"
+            DISPLAY=$(cat "$work/xwayland")
+            unset XAUTHORITY
+            ;;
+        *) fail "no compositor named $1" ;;
+    esac
+    export DISPLAY WAYLAND_DISPLAY=wayland-desktop
+    retry 20 wm_running || fail "$1's X window manager did not start: $(tail -n 5 "$work/$1.log")"
+}
+
+# The window manager NAME with its stock settings on a new Xvfb; i3's stock settings ask
+# questions on first start, so it gets a small configuration with the usual close key.
+start_desktop() {  # NAME
+    start_xvfb
     start_session_bus
     local command
     case $1 in
+        *-wayland)
+            start_compositor "$1"
+            return
+            ;;
         openbox) command=(openbox) ;;
         mutter) command=(mutter --x11 --replace --sm-disable) ;;
         kwin) command=(kwin_x11 --replace) ;;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The program on one X11 desktop, driven as a person would: its title in time, its frame
+# The program as an X11 client on one desktop (session.sh: a window manager on Xvfb, or a
+# compositor's Xwayland), driven as a person would: its title in time, its frame
 # centred from the first moment on, a maximise refused, the digest and "CreateFile" boxes,
 # the focus after Tab, the question on closing during a computation, and a clean exit.
 # Screenshots of the screen with the window, and with the digest box, go to SHOTS.
@@ -17,6 +18,16 @@ truncate -s 2G "$work/large.bin"
 md5=$(openssl dgst -md5 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
 # Opening a socket fails even for root, who may read a file without read permission.
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket"
+
+# Keys the desktop takes for itself go to its own seat: on a nested compositor that is the
+# Xvfb it runs in, not its Xwayland.
+desktop_key() {  # KEY...
+    on_host xdotool key --clearmodifiers "$@"
+}
+# Closes the window as Alt+F4 does for a person (xsession.sh's, with the key to the desktop).
+close_window() {  # WINDOW
+    xdotool windowactivate --sync "$1" && desktop_key alt+F4
+}
 
 # The child of the root that holds WINDOW: the window manager's frame window.
 frame_window() {  # WINDOW
@@ -56,9 +67,9 @@ maximise_gesture() {  # WINDOW
             local w h x y fl fr ft fb
             read -r w h x y fl fr ft fb < <(window_frame "$1")
             xdotool mousemove $((x + w / 2)) $((y - ft / 2)) click --repeat 2 --delay 80 1 ;;
-        mutter) xdotool key --clearmodifiers super+Up ;;
-        kwin) xdotool key --clearmodifiers super+Page_Up ;;
-        xfwm4) xdotool key --clearmodifiers alt+F10 ;;
+        mutter | mutter-wayland) desktop_key super+Up ;;
+        kwin | kwin-wayland) desktop_key super+Page_Up ;;
+        xfwm4) desktop_key alt+F10 ;;
         *) return 1 ;;
     esac
 }
@@ -123,7 +134,7 @@ centred "$frame" || fail "the frame $frame is off the centre by $offset"
 echo "$desktop: client 321 x 130 at $x,$y, frame $frame, off the centre by $offset; no move after it appeared"
 retry 10 is_active "$main" || xdotool windowactivate --sync "$main"
 settled "$main" "$work/start.png" || fail "the window does not come to rest"
-import -window root "$shots/window.png"
+on_host import -window root "$shots/window.png"
 
 # 3. The focus after Tab shows on Compute (where focus.sh finds the button), and Shift+Tab
 # gives the selected item back.
@@ -165,7 +176,7 @@ box=$(retry 30 blank_box) || fail "no box with a blank title; windows: $(program
 copied=$(copy_box_text "$box")
 [ "$copied" = "$md5" ] || fail "the digest box says '$copied', openssl '$md5'"
 sleep 0.3
-import -window root "$shots/box.png"
+on_host import -window root "$shots/box.png"
 echo "$desktop: digest box with a blank title: $copied, as openssl says"
 dismiss_box
 
