@@ -69,6 +69,34 @@ start_compositor() {  # NAME
             DISPLAY=$(cat "$work/xwayland")
             unset XAUTHORITY
             ;;
+        sway-wayland)
+            # sway refuses to run as root: it runs as a user of its own, which owns the
+            # runtime folder (make test-desktops makes the user).
+            local user=orvalis-desktops
+            id "$user" >/dev/null 2>&1 || fail "no user $user to run sway as"
+            chmod 755 "$work"
+            chown "$user" "$XDG_RUNTIME_DIR"
+            # shellcheck disable=SC2016  # expanded by the script sway starts
+            # Its Xwayland lets in only its own user, unless told to let in the test's too.
+            printf '%s\n' '#!/bin/sh' "xhost +si:localuser:$(id -un)" \
+                'echo "$DISPLAY" >"$XDG_RUNTIME_DIR/xwayland.tmp"' \
+                'mv "$XDG_RUNTIME_DIR/xwayland.tmp" "$XDG_RUNTIME_DIR/xwayland"' >"$work/tell"
+            chmod 755 "$work/tell"
+            printf '%s\n' 'xwayland force' 'output * resolution 1024x768' 'bindsym Mod1+F4 kill' \
+                "exec $work/tell" >"$work/sway.conf"
+            chmod 644 "$work/sway.conf"
+            setpriv --reuid="$user" --regid="$user" --clear-groups env HOME="$XDG_RUNTIME_DIR" \
+                WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 WAYLAND_DISPLAY= \
+                sway -c "$work/sway.conf" --debug >"$work/$1.log" 2>&1 &
+            pids+=($!)
+            retry 20 test -s "$XDG_RUNTIME_DIR/xwayland" ||
+                fail "sway started no Xwayland: $(grep ERROR "$work/$1.log" | tail -n 5)"
+            DISPLAY=$(cat "$XDG_RUNTIME_DIR/xwayland")
+            export WAYLAND_DISPLAY
+            WAYLAND_DISPLAY=$(logged "s/.*Running compositor on wayland display '\(.*\)'.*/\1/p" "$work/$1.log")
+            unset XAUTHORITY
+            return
+            ;;
         *) fail "no compositor named $1" ;;
     esac
     export DISPLAY WAYLAND_DISPLAY=wayland-desktop
