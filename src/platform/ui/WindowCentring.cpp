@@ -35,6 +35,9 @@ void WindowCentring::centre() {
     if (screen == nullptr) {
         return;
     }
+    if (!FWindow->testAttribute(Qt::WA_WState_Created) && compositorPlaces()) {
+        return;
+    }
     FWindow->move(centredFrame(screen->geometry(), FWindow->frameGeometry().size()));
 }
 
@@ -49,20 +52,33 @@ void WindowCentring::centreShown() {
     }
 }
 
+xcb_connection_t* WindowCentring::x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool WindowCentring::compositorPlaces() {
+    xcb_connection_t* connection = x11Connection();
+    // A Wayland session's X server is its compositor's Xwayland.
+    return connection != nullptr && qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+           x11::framesAnnounced(connection);
+}
+
 bool WindowCentring::placeInAnnouncedFrame() {
     QWindow* handle = FWindow->windowHandle();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (handle == nullptr || handle->isExposed() || screen == nullptr || x11 == nullptr ||
-        x11->connection() == nullptr) {
+    xcb_connection_t* connection = x11Connection();
+    if (handle == nullptr || handle->isExposed() || screen == nullptr || connection == nullptr ||
+        !x11::framesAnnounced(connection)) {
         return false;
     }
-    xcb_connection_t* connection = x11->connection();
     const auto window = static_cast<std::uint32_t>(FWindow->winId());
-    if (!x11::framesAnnounced(connection, window)) {
-        return false;
-    }
     const auto extents = x11::requestFrameExtents(connection, window, kFrameAnswerWait);
+    if (!extents && compositorPlaces()) {
+        // A compositor's window manager for Xwayland is not held back by a server grab, and
+        // the window was left unplaced for it (centre()): KWin centres a new window itself.
+        return true;
+    }
     if (!extents) {
         // The window manager frames the window only when it is mapped. Centred as if it had no
         // frame, with centre gravity the frame's centre goes where the client's would have

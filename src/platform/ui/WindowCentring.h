@@ -8,6 +8,7 @@
 #include <QSize>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace platform::ui {
 
@@ -22,7 +23,9 @@ public:
     explicit WindowCentring(QWidget* window);
 
     // Moves the window so that its outer frame, as far as it is known, is centred on the
-    // primary screen; never past the screen's top or left edge.
+    // primary screen; never past the screen's top or left edge. A window not yet created on a
+    // compositor's Xwayland whose window manager announces frames is not moved: the frame is
+    // placed when it is shown, or by the compositor.
     void centre();
 
     // centre(), for a window being shown but not yet mapped. On X11 the window manager is
@@ -35,9 +38,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Places the unmapped window from the frame the X11 window manager announces for it;
-    // false when there is no such answer.
+    // Places the unmapped window from the frame the X11 window manager announces for it, or
+    // leaves it to the window manager to centre; false when neither is so.
     bool placeInAnnouncedFrame();
+
+    static xcb_connection_t* x11Connection();
+    // Whether the window runs on a compositor's Xwayland whose window manager announces frames.
+    static bool compositorPlaces();
 
     QWidget* const FWindow;
     bool FPending = false;

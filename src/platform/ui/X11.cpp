@@ -63,15 +63,15 @@ void blankWindowName(xcb_connection_t* connection, std::uint32_t window) {
     xcb_flush(connection);
 }
 
-bool framesAnnounced(xcb_connection_t* connection, std::uint32_t window) {
-    const auto geometry =
-        owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+bool framesAnnounced(xcb_connection_t* connection) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
-    if (geometry == nullptr || supported == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) {
+    if (screens.rem == 0 || supported == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) {
         return false;
     }
-    const auto names = property<xcb_atom_t>(connection, geometry->root, supported, XCB_ATOM_ATOM);
+    const auto names =
+        property<xcb_atom_t>(connection, screens.data->root, supported, XCB_ATOM_ATOM);
     return std::find(names.begin(), names.end(), extents) != names.end();
 }
 

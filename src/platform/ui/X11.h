@@ -27,9 +27,9 @@ struct FrameExtents {
     int bottom = 0;
 };
 
-// Whether a window manager runs on the window's screen that tells its windows their frames
+// Whether a window manager runs on the first screen that tells its windows their frames
 // (_NET_FRAME_EXTENTS).
-bool framesAnnounced(xcb_connection_t* connection, std::uint32_t window);
+bool framesAnnounced(xcb_connection_t* connection);
 
 // Asks the window manager which frame it will put around the window, before the window is
 // mapped, and waits at most WAIT for the answer. Empty when the window manager does not
