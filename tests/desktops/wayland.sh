@@ -40,8 +40,20 @@ keyboard_window() {
 has_keyboard() {  # TITLE
     [ "$(keyboard_window)" = "$1" ]
 }
-pasted() {  # TEXT
-    [ "$(timeout 5 wl-paste --no-newline 2>/dev/null)" = "$1" ]
+# The Wayland clipboard's text (the program's own protocol log is not wl-paste's).
+clipboard() {
+    env -u WAYLAND_DEBUG timeout 5 wl-paste --no-newline 2>&1
+}
+# Ctrl+C on the box, then whether the clipboard holds TEXT. On a busy machine the first key can
+# reach the box before it reads keys, so a retry presses it again; copying twice is harmless.
+copies() {  # TEXT
+    on_host xdotool key --clearmodifiers ctrl+c
+    local _
+    for _ in 1 2 3 4 5; do
+        [ "$(clipboard)" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 export WAYLAND_DEBUG=client
@@ -60,9 +72,9 @@ on_host xdotool key --clearmodifiers Return
 retry 30 requested 'xdg_toplevel.set_title' 3 || fail "no box after choosing the file"
 box_title=$(requests | grep 'xdg_toplevel.set_title' | sed -n 3p)
 box_name=${box_title#*set_title(\"} box_name=${box_name%\")}
-retry 10 has_keyboard "$box_name" || fail "$desktop gave the box no keyboard: '$(keyboard_window)' has it"
-on_host xdotool key --clearmodifiers ctrl+c
-retry 20 pasted "$md5" || fail "the box copied '$(timeout 5 wl-paste --no-newline 2>&1)', openssl says '$md5'"
+retry 10 has_keyboard "$box_name" || fail "$desktop gave the box no keyboard: '$(keyboard_window)' has it;" \
+    "$(grep -E 'set_title|get_toplevel|wl_keyboard@[0-9]+\.(enter|leave)|xdg_toplevel@[0-9]+\.destroy' "$work/program.log" | tail -n 12)"
+retry 20 copies "$md5" || fail "the box copied '$(clipboard)', openssl says '$md5'"
 on_host import -window root "$shots/box.png"
 echo "$desktop: the box ($box_title) copies $md5, as openssl says"
 
