@@ -47,9 +47,9 @@ frame_window() {  # WINDOW
 # publishes, or, where it publishes none (i3), its frame window.
 frame_of() {  # WINDOW
     outer_frame "$1" && return 0
-    local top
-    top=$(frame_window "$1") && [ "$top" != "$1" ] || return 1
-    read -r width height left top < <(client_area "$top") && echo "${width}x$height+$left+$top"
+    local frame w h x y
+    frame=$(frame_window "$1") && [ "$frame" != "$1" ] || return 1
+    read -r w h x y < <(client_area "$frame") && echo "${w}x$h+$x+$y"
 }
 # Whether the frame "widthxheight+left+top" is centred on the 1024 x 768 screen within 2 px.
 centred() {  # GEOMETRY
