@@ -26,6 +26,13 @@ PACKAGE_PACKAGES := dpkg-dev build-essential debhelper file lintian desktop-file
 	groff-base blhc devscripts ${filter-out debhelper-compat,${shell sed -n \
 	'/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;s/|[^,]*//g;s/([^)]*)//g;s/<[^>]*>//g;s/\[[^]]*\]//g;s/,/ /g;p}' \
 	debian/control}}
+# The desktops `make test-desktops` runs the program on, beyond openbox and Weston: GNOME's
+# mutter, KDE's KWin with its usual frames (X11 and Wayland), Xfce's xfwm4, i3 and sway; a tool
+# that asks a window manager to maximise a window, as a taskbar would, and the one that lets
+# the tests into the Xwayland of sway, which runs as a user of its own.
+DESKTOP_PACKAGES := mutter kwin-x11 kwin-wayland kwin-style-breeze xfwm4 i3-wm sway wmctrl \
+	x11-xserver-utils
+DESKTOP_USER := orvalis-desktops
 # The formatter of the sources (its settings are .clang-format).
 FORMAT_PACKAGES := clang-format
 
@@ -37,6 +44,7 @@ PACKAGES.tsan := libgtest-dev nettle-dev fuse3 libfuse3-dev
 PACKAGES.package := $(PACKAGE_PACKAGES)
 PACKAGES.format := $(FORMAT_PACKAGES)
 PACKAGES.deps := $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(FORMAT_PACKAGES)
+PACKAGES.test-desktops := $(TEST_PACKAGES) $(DESKTOP_PACKAGES)
 NEEDED := $(sort $(RUN_PACKAGES) $(foreach goal,$(MAKECMDGOALS),$(PACKAGES.$(goal))))
 
 # Goals that build the tests into $(BUILD). The others leave them out of a new build directory
@@ -77,6 +85,18 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure
+
+# The program on each desktop (tests/desktops), in a build tree of its own so that `make test`
+# keeps to its quick tests; the screenshots are kept in $(DESKTOPS_BUILD)/shots.
+.PHONY: test-desktops
+DESKTOPS_BUILD ?= $(BUILD)/desktops
+test-desktops: deps
+	@id -u $(DESKTOP_USER) >/dev/null 2>&1 || { [ "$$(id -u)" = 0 ] && \
+		useradd --system --no-create-home --shell /usr/sbin/nologin $(DESKTOP_USER); } || \
+		{ echo "sway runs as the user $(DESKTOP_USER); as root, run: useradd --system $(DESKTOP_USER)"; exit 1; }
+	@cmake -S . -B $(DESKTOPS_BUILD) -G $(GENERATOR) -DBUILD_TESTING=ON -DORVALIS_DESKTOP_TESTS=ON >/dev/null
+	@cmake --build $(DESKTOPS_BUILD) --target orvalis
+	@cd $(DESKTOPS_BUILD) && ctest --output-on-failure -L '^desktops$$'
 
 # The window needs a display that answers; without one Qt would abort with advice that does
 # not fit. An explicit QT_QPA_PLATFORM is the user's own choice and is not second-guessed.

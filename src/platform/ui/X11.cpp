@@ -3,10 +3,43 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace platform::ui::x11 {
+namespace {
+
+// An xcb reply, freed however the caller leaves.
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> Owned<Reply> owned(Reply* reply) {
+    return Owned<Reply>(reply, &std::free);
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const auto cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    const auto reply = owned(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// The 32-bit items of WINDOW's property NAME of type TYPE; empty when it is not set.
+template <typename Item>
+std::vector<Item> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                           xcb_atom_t type) {
+    const auto cookie = xcb_get_property(connection, 0, window, name, type, 0, 1024);
+    const auto reply = owned(xcb_get_property_reply(connection, cookie, nullptr));
+    if (reply == nullptr || reply->type != type || reply->format != 32) {
+        return {};
+    }
+    const auto* items = static_cast<const Item*>(xcb_get_property_value(reply.get()));
+    return std::vector<Item>(items, items + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+} // namespace
 
 bool serverAnswers() {
     const char* display = std::getenv("DISPLAY");
@@ -20,21 +53,85 @@ bool serverAnswers() {
 }
 
 void blankWindowName(xcb_connection_t* connection, std::uint32_t window) {
-    const auto atom = [connection](const char* name) {
-        const auto cookie =
-            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    };
-    const xcb_atom_t utf8 = atom("UTF8_STRING");
-    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, 0, "");
     if (utf8 != XCB_ATOM_NONE && netWmName != XCB_ATOM_NONE) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmName, utf8, 8, 0, "");
     }
+    xcb_flush(connection);
+}
+
+bool framesAnnounced(xcb_connection_t* connection) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    if (screens.rem == 0 || supported == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) {
+        return false;
+    }
+    const auto names =
+        property<xcb_atom_t>(connection, screens.data->root, supported, XCB_ATOM_ATOM);
+    return std::find(names.begin(), names.end(), extents) != names.end();
+}
+
+std::optional<FrameExtents> requestFrameExtents(xcb_connection_t* connection, std::uint32_t window,
+                                                std::chrono::milliseconds wait) {
+    const auto geometry =
+        owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (geometry == nullptr || extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = geometry->root;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+
+    // The property is read again until it is there, not waited for as an event: the toolkit
+    // reads this connection's events on a thread of its own, and a reply is never one of them.
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto sides = property<std::uint32_t>(connection, window, extents, XCB_ATOM_CARDINAL);
+        if (sides.size() == 4) {
+            return FrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]),
+                                static_cast<int>(sides[2]), static_cast<int>(sides[3])};
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void holdOtherClients(xcb_connection_t* connection) {
+    xcb_grab_server(connection);
+    xcb_flush(connection);
+}
+
+void releaseWithCentreGravity(xcb_connection_t* connection, std::uint32_t window) {
+    // WM_SIZE_HINTS: flags, then x, y, width, height, the minimum and maximum sizes, the size
+    // increments, the aspect ratios, the base size and last the window gravity.
+    constexpr std::size_t kItems = 18;
+    constexpr std::uint32_t kGravityGiven = 1U << 9;
+    auto hints = property<std::uint32_t>(connection, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                         XCB_ATOM_WM_SIZE_HINTS);
+    if (!hints.empty()) {
+        hints.resize(kItems, 0);
+        hints[0] |= kGravityGiven;
+        hints[kItems - 1] = XCB_GRAVITY_CENTER;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, kItems, hints.data());
+    }
+    xcb_ungrab_server(connection);
     xcb_flush(connection);
 }
 
