@@ -380,7 +380,11 @@ TEST(ReadAheadMemory, PeakDoesNotGrowWithTheFile) {
         GTEST_SKIP() << "the peak cannot be reset here";
     }
     const std::int64_t huge = peakOf(dir / "huge");
-    EXPECT_LE(huge, small + 1024) << "KiB: the peak grew with the file";
+    // How much of each block a run touches depends on the pieces the reader chose, and those on
+    // how fast the reads were (a loaded machine under a sanitizer reads in small pieces): so
+    // either run may have touched anything from a piece to the whole of the ring. A peak that
+    // grows with the file is far beyond that.
+    EXPECT_LE(huge, small + kRing / 1024) << "KiB: the peak grew with the file";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // A sanitizer's shadow of the ring comes on top.
     EXPECT_LE(huge, kRing / 1024 + 4096) << "KiB: more than the ring and the piece";
