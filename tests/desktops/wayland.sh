@@ -22,24 +22,6 @@ requests() {
 requested() {  # PATTERN COUNT
     [ "$(requests | grep -c -- "$1")" -ge "$2" ]
 }
-# The title of the program's window that has the keyboard, read from what the program was told
-# and asked as tests/e2e/wayland.sh reads it; nothing while none has it.
-keyboard_window() {
-    sed -nE 's/.*-> xdg_wm_base@[0-9]+\.get_xdg_surface\(new id xdg_surface@([0-9]+), wl_surface@([0-9]+).*/surface \1 \2/p
-        s/.*-> xdg_surface@([0-9]+)\.get_toplevel\(new id xdg_toplevel@([0-9]+).*/toplevel \1 \2/p
-        s/.*-> xdg_toplevel@([0-9]+)\.set_title\("(.*)"\)$/title \1 \2/p
-        s/.* wl_keyboard@[0-9]+\.enter\([0-9]+, wl_surface@([0-9]+),.*/enter \1/p
-        s/.* wl_keyboard@[0-9]+\.leave\(.*/leave/p' "$work/program.log" |
-        awk '$1 == "surface" { surface[$2] = $3 }
-             $1 == "toplevel" { toplevel[$3] = surface[$2] }
-             $1 == "title" { title = $0; sub(/^title [0-9]+ /, "", title); title_of[toplevel[$2]] = title }
-             $1 == "enter" { focus = $2 }
-             $1 == "leave" { focus = "" }
-             END { if (focus in title_of) print title_of[focus] }'
-}
-has_keyboard() {  # TITLE
-    [ "$(keyboard_window)" = "$1" ]
-}
 # The Wayland clipboard's text (the program's own protocol log is not wl-paste's).
 clipboard() {
     env -u WAYLAND_DEBUG timeout 5 wl-paste --no-newline 2>&1

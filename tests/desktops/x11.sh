@@ -81,36 +81,6 @@ expect_not_maximised() {  # WINDOW WHAT
     ! grep -q MAXIMIZED <<<"$state" || fail "$2 maximised the window: $state"
 }
 
-# Whether WINDOW is a box of the main window with a blank title (see compute.sh).
-is_blank_main_box() {  # WINDOW
-    local props owner
-    props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_NAME WM_NAME 2>/dev/null) || return 1
-    owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
-    [ -n "$owner" ] && [ "$((owner))" = "$main" ] || return 1
-    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" &&
-        grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props"
-}
-blank_box() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        [ "$id" != "$main" ] && is_blank_main_box "$id" && echo "$id" && return 0
-    done
-    return 1
-}
-program_windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        xprop -id "$id" WM_NAME 2>/dev/null || true
-    done
-}
-copy_box_text() {  # WINDOW
-    copied_by xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
-}
-dismiss_box() {
-    xdotool key --clearmodifiers Return
-    retry 10 only_window_left "$main" || fail "the box stayed open: $(program_windows)"
-    retry 10 is_active "$main" || fail "the main window did not get the focus back"
-}
 
 # 1. The window, titled Orvalis, within 5 s of the start.
 started=${EPOCHREALTIME//[.,]/}

@@ -6,45 +6,6 @@ program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 
-# Whether the window is a box of the main window with a blank title, read in one request: the
-# file dialog's completer popup and a box that is closing are also visible windows of the
-# program for a moment, and a window that is gone has no name to read either.
-is_blank_main_box() {  # WINDOW
-    local props owner
-    props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_NAME WM_NAME 2>/dev/null) || return 1
-    owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
-    [ -n "$owner" ] && [ "$((owner))" = "$main" ] || return 1
-    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" &&
-        grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props"
-}
-# Prints the id of a visible box of the main window with a blank title, if there is one.
-blank_box() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        [ "$id" = "$main" ] && continue
-        if is_blank_main_box "$id"; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-program_windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        xprop -id "$id" WM_NAME 2>/dev/null || true
-    done
-}
-# Ctrl+C in the box, then what the clipboard holds.
-copy_box_text() {  # WINDOW
-    copied_by xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
-}
-# Answers the box in front with Enter and waits until only the main window is left, active.
-dismiss_box() {
-    xdotool key --clearmodifiers Return
-    retry 10 only_window_left "$main" || fail "the box stayed open: $(program_windows)"
-    retry 10 is_active "$main" || fail "the main window did not get the focus back"
-}
 
 start_x_session
 head -c 1000000 /dev/urandom >"$work/some file.bin"

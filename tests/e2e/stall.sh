@@ -54,14 +54,6 @@ new_box() {
     done
     return 1
 }
-copy_box_text() {  # WINDOW
-    copied_by xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
-}
-dismiss_box() {
-    xdotool key --clearmodifiers Return
-    retry 10 only_window_left "$main" || fail "the box stayed open"
-    retry 10 is_active "$main" || fail "the main window did not get the focus back"
-}
 
 # Alt+F4 on the main window; the question within LIMIT ms, its id in $question.
 close_asks_within() {  # LIMIT WHAT

@@ -229,3 +229,69 @@ expect_exit_0() {
     wait "$program_pid" || status=$?
     [ "$status" -eq 0 ] || fail "exit code $status; output: $(cat "$work/program.log")"
 }
+
+# The boxes of the main window, whose id the calling script keeps in $main.
+
+# Whether the window is a box of the main window with a blank title, read in one request: the
+# file dialog's completer popup and a box that is closing are also visible windows of the
+# program for a moment, and a window that is gone has no name to read either.
+# shellcheck disable=SC2154  # main is the calling script's
+is_blank_main_box() {  # WINDOW
+    local props owner
+    props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_NAME WM_NAME 2>/dev/null) || return 1
+    owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+    [ -n "$owner" ] && [ "$((owner))" = "$main" ] || return 1
+    grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = ("")?$' <<<"$props" &&
+        grep -Eq '^WM_NAME\(STRING\) = ("")?$' <<<"$props"
+}
+# Prints the id of a visible box of the main window with a blank title, if there is one.
+blank_box() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        [ "$id" = "$main" ] && continue
+        if is_blank_main_box "$id"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+# The names of the program's visible windows, for a failure's message.
+program_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        xprop -id "$id" WM_NAME 2>/dev/null || true
+    done
+}
+# Ctrl+C in the box, then what the clipboard holds.
+copy_box_text() {  # WINDOW
+    copied_by xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+c
+}
+# Answers the box in front with Enter and waits until only the main window is left, active.
+dismiss_box() {
+    xdotool key --clearmodifiers Return
+    retry 10 only_window_left "$main" || fail "the box stayed open: $(program_windows)"
+    retry 10 is_active "$main" || fail "the main window did not get the focus back"
+}
+
+# On Wayland, from the program's own protocol log (WAYLAND_DEBUG=client in $work/program.log).
+
+# The title of the program's window that has the keyboard, from what the program was told and
+# asked (surface, toplevel and title ids are reused: the latest one counts); prints nothing
+# while none has it.
+keyboard_window() {
+    sed -nE 's/.*-> xdg_wm_base@[0-9]+\.get_xdg_surface\(new id xdg_surface@([0-9]+), wl_surface@([0-9]+).*/surface \1 \2/p
+        s/.*-> xdg_surface@([0-9]+)\.get_toplevel\(new id xdg_toplevel@([0-9]+).*/toplevel \1 \2/p
+        s/.*-> xdg_toplevel@([0-9]+)\.set_title\("(.*)"\)$/title \1 \2/p
+        s/.* wl_keyboard@[0-9]+\.enter\([0-9]+, wl_surface@([0-9]+),.*/enter \1/p
+        s/.* wl_keyboard@[0-9]+\.leave\(.*/leave/p' "$work/program.log" |
+        awk '$1 == "surface" { surface[$2] = $3 }
+             $1 == "toplevel" { toplevel[$3] = surface[$2] }
+             $1 == "title" { title = $0; sub(/^title [0-9]+ /, "", title); title_of[toplevel[$2]] = title }
+             $1 == "enter" { focus = $2 }
+             $1 == "leave" { focus = "" }
+             END { if (focus in title_of) print title_of[focus] }'
+}
+has_keyboard() {  # TITLE
+    [ "$(keyboard_window)" = "$1" ]
+}
