@@ -6,7 +6,9 @@
 # is held. Skipped (77) where no FUSE file system can be mounted.
 program=$1
 medium_program=$2
+# shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
+# shellcheck source=SCRIPTDIR/../medium/medium.sh
 source "$(dirname "$0")/../medium/medium.sh"
 medium_skip_unless_fuse
 trap 'medium_cleanup; cleanup' EXIT
@@ -15,7 +17,7 @@ now_ms() { echo $((${EPOCHREALTIME//[.,]/} / 1000)); }
 field() { medium status | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 # How many of something the program has: threads or descriptors.
 count_of() {  # task|fd
-    ls "/proc/$program_pid/$1" | wc -l
+    find "/proc/$program_pid/$1" -mindepth 1 -maxdepth 1 | wc -l
 }
 # The program's file readers: threads under the reader's name, descriptors of the big file.
 readers() {
@@ -113,6 +115,7 @@ repaints_within() {  # LIMIT WHAT
     shot "$work/before.rgb"
     xmessage -geometry "$place" -bg red -fg red cover >/dev/null 2>&1 &
     local cover=$!
+    # shellcheck disable=SC2016  # eval expands it at each try
     retry 10 eval '! same_as_before' || fail "$2: the red window never covered the window"
     kill "$cover"
     wait "$cover" 2>/dev/null || true
@@ -157,7 +160,7 @@ digest=$(copy_box_text "$box")
 echo "other.bin while the first read is held: $digest, as openssl says"
 dismiss_box
 [ "$(field stalled)" = 1 ] || fail "the held read ended during the second computation"
-[ "$(readers)" = 1 ] && [ "$(big_open)" = 1 ] ||
+{ [ "$(readers)" = 1 ] && [ "$(big_open)" = 1 ]; } ||
     fail "while held: $(readers) readers and $(big_open) descriptors of big.bin, not 1 and 1"
 
 # --- The medium answers: the held reader ends, with its thread and its descriptor, and with
@@ -166,9 +169,10 @@ threads=$(count_of task)
 descriptors=$(count_of fd)
 medium go >/dev/null
 medium wait closed 10000 >/dev/null || fail "the held read's file stayed open after go"
+# shellcheck disable=SC2016  # eval expands it at each try
 retry 10 eval '(($(count_of task) == threads - 1 && $(count_of fd) == descriptors - 1))' ||
     fail "after go: $(count_of task) threads, $(count_of fd) descriptors, not one each fewer than $threads, $descriptors"
-[ "$(readers)" = 0 ] && [ "$(big_open)" = 0 ] || fail "after go: a reader or big.bin is left"
+{ [ "$(readers)" = 0 ] && [ "$(big_open)" = 0 ]; } || fail "after go: a reader or big.bin is left"
 echo "released: the reader ended, one thread and one descriptor fewer ($threads, $descriptors)"
 # Twice more through a held read, cancelled and released: a reader's memory left behind would
 # add a ring (4 MiB) each time. The sanitizer's quarantine keeps freed memory; its leak check
@@ -183,6 +187,7 @@ for round in 1 2; do
     dismiss_box
     medium go >/dev/null
     medium wait closed 10000 >/dev/null || fail "round $round: the file stayed open after go"
+    # shellcheck disable=SC2016  # eval expands it at each try
     retry 10 eval '[ "$(readers)" = 0 ]' || fail "round $round: a reader was left"
     ((round == 1)) && rss_first=$(rss)
 done
@@ -193,8 +198,10 @@ fi
 
 # --- Slow: 500 ms per 128 KiB request; the question and the cancel within half a second.
 medium delay 500 big.bin >/dev/null
+# shellcheck disable=SC2034  # read by the eval below
 requests=$(field requests)
 choose_file "$main" "$big" Return
+# shellcheck disable=SC2016  # eval expands it at each try
 retry 20 eval '(($(field requests) > requests + 2))' || fail "slow: the reading did not start"
 for close in 1 2 3; do
     sleep "$((RANDOM % 2)).$((RANDOM % 10))"

@@ -3,6 +3,7 @@
 # through unchanged, and each delay, stall, failure and way of ending does what it says.
 set -euo pipefail
 program=$1
+# shellcheck source=SCRIPTDIR/medium.sh
 source "$(dirname "$0")/medium.sh"
 work=$(mktemp -d)
 trap 'medium_cleanup; rm -rf "$work"' EXIT
@@ -40,7 +41,7 @@ diff <(cd "$backing" && find . -printf '%p %y %s\n' | sort) \
     <(cd "$mnt" && find . -printf '%p %y %s\n' | sort) || fail "the listings differ"
 (echo y >"$mnt/one") 2>/dev/null && fail "writing into a file of the medium worked"
 touch "$mnt/new" 2>/dev/null && fail "creating a file on the medium worked"
-[ "$(cat "$backing/one")" = x ] && [ ! -e "$backing/new" ] || fail "the backing folder changed"
+{ [ "$(cat "$backing/one")" = x ] && [ ! -e "$backing/new" ]; } || fail "the backing folder changed"
 echo "pass-through: five files read as their backing, writes refused"
 
 # A wait for a state that does not come times out instead of answering ok.
@@ -124,7 +125,7 @@ reply=$(medium wait stalled 10000) || fail "the stall for sub/other.bin held not
 [[ $reply == *" at=sub/other.bin:0 "* ]] || fail "held at the wrong place: $reply"
 medium pass >/dev/null
 timeout 10 tail --pid="$reader" -f /dev/null || fail "pass did not release the held read"
-wait "$reader" && cmp -s "$work/other.out" "$backing/sub/other.bin" || fail "released, it read wrong"
+{ wait "$reader" && cmp -s "$work/other.out" "$backing/sub/other.bin"; } || fail "released, it read wrong"
 
 # A held reader that is killed ends at once: the kernel waits out a request it has sent, so
 # the medium must let the read go, or the process would outlive its kill until go.
@@ -197,6 +198,7 @@ while read -r how code; do
     [ "$medium_status" -eq "$code" ] || fail "$how: the medium ended with $medium_status, not $code"
     timeout 10 tail --pid="$reader" -f /dev/null || fail "$how: the held reader stayed held"
     wait "$reader" || true
+    # shellcheck disable=SC2016  # eval expands it at each try
     medium_retry 5 eval '! medium_mounted "$mnt"' || fail "$how: still mounted 5 s later"
     echo "$how while held: the reader let go, the medium ended with $code, nothing mounted"
 done <<'EOF'
