@@ -6,7 +6,6 @@ program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 
-
 start_x_session
 head -c 1000000 /dev/urandom >"$work/some file.bin"
 truncate -s 400M "$work/large.bin"
