@@ -166,17 +166,8 @@ xdotool windowactivate --sync "$box"
 dismiss_box
 
 # 7. Closing during a long computation asks; Yes cancels it and the window stays.
-xdotool windowactivate --sync "$main" key --clearmodifiers Left Left
-choose_file "$main" "$work/large.bin" Return
-retry 20 reading "$work/large.bin" || fail "the computation did not start reading the file"
-close_window "$main"
-question=$(wait_window '^Question$') || fail "closing during the computation put no question"
-xdotool windowactivate --sync "$question" key --clearmodifiers y
-box=$(retry 30 blank_box) || fail "no box after answering Yes"
-copied=$(copy_box_text "$box")
-[ "$copied" = "Cancelled by the user." ] || fail "after Yes the box says '$copied'"
-visible_window '^Orvalis$' >/dev/null || fail "the window closed on Yes"
-echo "$desktop: closing during MD2 of 2 GiB asked; Yes: '$copied', the window stays"
+cancel_by_closing "$work/large.bin"
+echo "$desktop: closing during MD2 of 2 GiB asked; Yes: 'Cancelled by the user.', the window stays"
 dismiss_box
 
 # 8. Closed when idle, by the desktop's close key: exit code 0.

@@ -24,19 +24,9 @@ copied=$(copy_box_text "$box")
 echo "digest box, blank title: $copied, as openssl and nettle-hash say"
 dismiss_box
 
-# MD2 is the first item; over a large file it runs long enough to be cancelled. The focus is
-# back on the selected item, MD5, and the arrows select as they move: two steps back.
-xdotool windowactivate --sync "$main" key --clearmodifiers Left Left
-choose_file "$main" "$work/large.bin" Return
-retry 20 reading "$work/large.bin" || fail "the computation did not start reading the file"
-close_window "$main"
-question=$(wait_window '^Question$') || fail "closing during the computation put no question"
-xdotool windowactivate --sync "$question" key --clearmodifiers y
-box=$(retry 30 blank_box) || fail "no box after answering Yes"
-copied=$(copy_box_text "$box")
-[ "$copied" = "Cancelled by the user." ] || fail "after Yes the box says '$copied'"
-visible_window '^Orvalis$' >/dev/null || fail "the window closed on Yes"
-echo "Yes: '$copied', the window stays open"
+# A long computation, cancelled by closing the window.
+cancel_by_closing "$work/large.bin"
+echo "Yes: 'Cancelled by the user.', the window stays open"
 dismiss_box
 
 # Idle again: the close goes through at once.

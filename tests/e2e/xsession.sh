@@ -274,6 +274,23 @@ dismiss_box() {
     retry 10 is_active "$main" || fail "the main window did not get the focus back"
 }
 
+# With MD5 selected and the main window idle: MD2 over FILE (long enough to be cancelled; the
+# focus is on the selected item and the arrows select as they move, so two steps back), a close
+# during it, Yes to the question; fails unless the box says "Cancelled by the user." and the
+# window stays. Leaves the box open.
+cancel_by_closing() {  # FILE
+    xdotool windowactivate --sync "$main" key --clearmodifiers Left Left
+    choose_file "$main" "$1" Return
+    retry 20 reading "$1" || fail "the computation did not start reading the file"
+    close_window "$main"
+    question=$(wait_window '^Question$') || fail "closing during the computation put no question"
+    xdotool windowactivate --sync "$question" key --clearmodifiers y
+    box=$(retry 30 blank_box) || fail "no box after answering Yes"
+    copied=$(copy_box_text "$box")
+    [ "$copied" = "Cancelled by the user." ] || fail "after Yes the box says '$copied'"
+    visible_window '^Orvalis$' >/dev/null || fail "the window closed on Yes"
+}
+
 # On Wayland, from the program's own protocol log (WAYLAND_DEBUG=client in $work/program.log).
 
 # The title of the program's window that has the keyboard, from what the program was told and
