@@ -590,6 +590,9 @@ protected:
         ASSERT_FALSE(HasFailure()) << "the medium did not mount";
     }
     void TearDown() override {
+        if (!FMedium.unavailable().empty()) {
+            return; // skipped: nothing was mounted, nothing started
+        }
         // A test that leaves a read held lets it go here; its reader then has to end.
         FMedium.command("go");
         const auto until = Clock::now() + std::chrono::seconds(10);
