@@ -14,15 +14,12 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS=$address
 }
 
-# Starts Xvfb and sets DISPLAY and host_display to it.
-start_xvfb() {
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    exec 3>&-
-    retry 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    DISPLAY=":$(head -n1 "$work/display")" host_display=":$(head -n1 "$work/display")"
-    export DISPLAY HOME="$work" XDG_CONFIG_HOME="$work/config"
+# Starts Xvfb (xsession.sh) and keeps it as host_display, the server a nested compositor runs
+# in; the desktop's stock settings, not the user's.
+start_host() {
+    start_xvfb
+    host_display=$DISPLAY
+    export HOME="$work" XDG_CONFIG_HOME="$work/config"
     mkdir -p "$XDG_CONFIG_HOME"
 }
 
@@ -106,7 +103,7 @@ start_compositor() {  # NAME
 # The window manager NAME with its stock settings on a new Xvfb; i3's stock settings ask
 # questions on first start, so it gets a small configuration with the usual close key.
 start_desktop() {  # NAME
-    start_xvfb
+    start_host
     start_session_bus
     local command
     case $1 in

@@ -33,8 +33,9 @@ wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# A display number of the server's own choosing, so parallel runs cannot collide.
-start_x_session() {
+# Starts Xvfb on a display number of the server's own choosing, so parallel runs cannot
+# collide, and sets DISPLAY to it.
+start_xvfb() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
@@ -42,7 +43,10 @@ start_x_session() {
     retry 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     DISPLAY=":$(head -n1 "$work/display")"
     export DISPLAY
+}
 
+start_x_session() {
+    start_xvfb
     # The window manager with its stock settings, not the user's.
     export HOME="$work" XDG_CONFIG_HOME="$work/config"
     openbox >"$work/openbox.log" 2>&1 &
