@@ -95,7 +95,7 @@ test-desktops: deps
 		useradd --system --no-create-home --shell /usr/sbin/nologin $(DESKTOP_USER); } || \
 		{ echo "sway runs as the user $(DESKTOP_USER); as root, run: useradd --system $(DESKTOP_USER)"; exit 1; }
 	@cmake -S . -B $(DESKTOPS_BUILD) -G $(GENERATOR) -DBUILD_TESTING=ON -DORVALIS_DESKTOP_TESTS=ON >/dev/null
-	@cmake --build $(DESKTOPS_BUILD) --target orvalis
+	@cmake --build $(DESKTOPS_BUILD) --target orvalis window-watch
 	@cd $(DESKTOPS_BUILD) && ctest --output-on-failure -L '^desktops$$'
 
 # The window needs a display that answers; without one Qt would abort with advice that does
