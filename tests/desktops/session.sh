@@ -1,6 +1,7 @@
 # Sourced after ../e2e/xsession.sh by the desktop checks: a private Xvfb with the window manager
 # of one desktop (openbox, mutter, kwin, xfwm4, i3) and a session bus of its own; or a Wayland
-# compositor nested in the Xvfb (mutter-wayland, kwin-wayland), the program on the compositor's Xwayland.
+# compositor nested in the Xvfb (mutter-wayland, kwin-wayland, sway-wayland), the program on the
+# compositor's Xwayland.
 # shellcheck shell=bash
 : "${work:?session.sh is sourced after xsession.sh}"
 
@@ -91,6 +92,9 @@ start_compositor() {  # NAME
             DISPLAY=$(cat "$XDG_RUNTIME_DIR/xwayland")
             export WAYLAND_DISPLAY
             WAYLAND_DISPLAY=$(logged "s/.*Running compositor on wayland display '\(.*\)'.*/\1/p" "$work/$1.log")
+            # sway's own record of its windows, their title bars included (swaymsg).
+            export SWAYSOCK
+            SWAYSOCK=$(echo "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
             unset XAUTHORITY
             return
             ;;
