@@ -82,3 +82,23 @@ wait_weston_view() {  # TITLE
     done
     return 1
 }
+
+# Moves Weston's pointer to DX DY inside the view of the window titled TITLE (wait_weston_view)
+# and waits until the program was told that the pointer is there: a click sent before that
+# could land where the pointer was. Needs the program's protocol log (WAYLAND_DEBUG=client in
+# $work/program.log); the window must have no shadow, so that its surface starts where its view
+# does. A move now and then reaches no client, so the pointer goes again until one does.
+point_in_view() {  # TITLE DX DY
+    local x1 y1 _
+    read -r x1 y1 _ < <(weston_view "$1") || return 1
+    for _ in 1 2 3 4 5; do
+        host xdotool mousemove $((x1 + $2 + 1)) $((y1 + $3)) mousemove $((x1 + $2)) $((y1 + $3))
+        retry 1 pointer_told "$2" "$3" && return 0
+    done
+    return 1
+}
+# Whether the last position the program was told of the pointer is X Y on one of its surfaces.
+pointer_told() {  # X Y
+    grep -E 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/program.log" | tail -n 1 |
+        grep -Eq -- " $1\.0+, $2\.0+\)\$"
+}
