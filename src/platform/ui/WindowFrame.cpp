@@ -129,7 +129,13 @@ void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
     option.initFrom(this);
     option.text = shownTitle();
     option.icon = FWindow->windowIcon();
-    option.titleBarFlags = (FWindow->windowFlags() & kBarFlags) | Qt::Window;
+    Qt::WindowFlags flags = FWindow->windowFlags() & kBarFlags;
+    // Qt gives a window with a minimise button a system menu too, and the style draws a close
+    // button for any system menu; only a window that asks to be closable offers the close.
+    if (!flags.testFlag(Qt::WindowCloseButtonHint)) {
+        flags &= ~Qt::WindowSystemMenuHint;
+    }
+    option.titleBarFlags = flags | Qt::Window;
     option.titleBarState = 0;
     option.subControls = QStyle::SC_All;
     option.activeSubControls = FPressed != QStyle::SC_None ? FPressed : FHovered;
