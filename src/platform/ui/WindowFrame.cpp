@@ -121,13 +121,13 @@ QRect WindowFrame::barRect() const {
     return QRect(kBorder, kBorder, width() - 2 * kBorder, barHeight());
 }
 
-QString WindowFrame::shownTitle() const {
+QString WindowFrame::title() const {
     return withModifiedMark(FWindow->windowTitle(), FWindow->isWindowModified());
 }
 
 void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
     option.initFrom(this);
-    option.text = shownTitle();
+    option.text = title();
     option.icon = FWindow->windowIcon();
     Qt::WindowFlags flags = FWindow->windowFlags() & kBarFlags;
     // Qt gives a window with a minimise button a system menu too, and the style draws a close

@@ -32,6 +32,9 @@ public:
     int topThickness() const;
     int border() const { return kBorder; }
 
+    // The text the bar shows: the window's title, with Qt's modified marker applied.
+    QString title() const;
+
     // Where the bar shows CONTROL (SC_TitleBarMinButton and the like), in the frame's
     // coordinates; empty when the bar has no such control.
     QRect controlRect(QStyle::SubControl control) const;
@@ -55,7 +58,6 @@ private:
     int barHeight() const;
     void initOption(QStyleOptionTitleBar& option) const;
     QStyle::SubControl controlAt(const QPoint& position) const;
-    QString shownTitle() const;
 
     QWidget* FWindow;
     QStyle::SubControl FPressed = QStyle::SC_None;
