@@ -60,8 +60,9 @@ QString withModifiedMark(const QString& title, bool modified) {
 } // namespace
 
 bool WindowFrame::wanted() {
+    // Qt's Wayland plugins are "wayland" and its variants ("wayland-egl" and the like).
     static const bool wanted =
-        QGuiApplication::platformName() == QLatin1String("wayland") &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
         wayland::compositorDrawsFrames(kRegistryWait) == std::optional<bool>(false);
     return wanted;
 }
