@@ -5,7 +5,8 @@
 # Wayland clipboard. Here the compositor, not the program, decides where windows go, and Qt
 # gives a box with a blank caption the program's name as its title; the test records both.
 # Weston draws no frames, so the fixed window draws its own: the test drags, double-clicks and
-# presses its title bar and checks that nothing maximises it.
+# presses its title bar and checks that nothing maximises it, and that its close button asks
+# whether to cancel a computation as any close does.
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
@@ -125,16 +126,46 @@ wait_request 'xdg_toplevel.set_minimized()' ||
 requests | grep -q 'set_maximized' && fail "the second button from the right asked to maximise"
 echo "a double click on the bar maximises nothing; its second button minimises"
 
-# The close button, at the bar's right end, closes the idle program as the compositor's close
-# does: exit code 0.
+# The close button, at the bar's right end, closes as the compositor's close does: during a
+# computation it asks whether to cancel it (MD2 over a sparse 4 GiB file: minutes of work), and
+# Yes cancels; with the program idle it ends it with exit code 0.
 kill -0 "$program_pid" || fail "the program ended: $(tail -n 20 "$work/program.log")"
 kill "$program_pid"
 wait "$program_pid" || true
+truncate -s 4G "$work/long.bin"
 start_program "$program"
 wait_request 'xdg_toplevel.set_title("Orvalis")' || fail "no window titled Orvalis the second time"
 wait_weston_view Orvalis >/dev/null || fail "Weston shows no window titled Orvalis the second time"
+retry 10 has_keyboard Orvalis || fail "Weston gave the window no keyboard the second time"
+host xdotool key --clearmodifiers Left Left Return
+wait_request 'xdg_toplevel.set_title("Open")' || fail "Enter opened no file dialog the second time"
+retry 10 has_keyboard Open || fail "Weston gave the file dialog no keyboard the second time"
+host xdotool type --delay 20 "$work/long.bin"
+host xdotool key --clearmodifiers Return
+retry 20 reading "$work/long.bin" || fail "the computation did not start reading the file"
+point_in_view Orvalis $((width - border - bar / 2)) $((top / 2)) ||
+    fail "the pointer never reached the close button"
+host xdotool click 1
+wait_request 'xdg_toplevel.set_title("Question")' ||
+    fail "the close button during the computation put no question: $(requests | grep set_title)"
+retry 10 has_keyboard Question || fail "Weston gave the question no keyboard: '$(keyboard_window)' has it"
+host xdotool key --clearmodifiers y
+wait_request 'xdg_toplevel.set_title' 4 || fail "no box after answering Yes"
+retry 10 has_keyboard "$box_name" || fail "Weston gave the box no keyboard: '$(keyboard_window)' has it"
+host xdotool key --clearmodifiers ctrl+c
+for _ in $(seq 50); do
+    copied=$(timeout 5 wl-paste --no-newline 2>/dev/null) || true
+    [ "$copied" = "Cancelled by the user." ] && break
+    sleep 0.2
+done
+[ "$copied" = "Cancelled by the user." ] || fail "after Yes the box says '$copied'"
+retry 10 has_keyboard "$box_name" || fail "the box did not get the keyboard back"
+host xdotool key --clearmodifiers Return
+retry 10 has_keyboard Orvalis || fail "the main window did not get the keyboard back after the box"
+echo "the close button during the computation asked whether to cancel it; Yes cancelled"
+
 point_in_view Orvalis $((width - border - bar / 2)) $((top / 2)) ||
     fail "the pointer never reached the close button"
 host xdotool click 1
 expect_exit_0
-echo "the close button ended the program with exit code 0"
+echo "the close button ended the idle program with exit code 0"
