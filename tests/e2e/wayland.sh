@@ -124,7 +124,16 @@ host xdotool click 1
 wait_request 'xdg_toplevel.set_minimized()' ||
     fail "the second button from the right did not minimise: $(requests | grep xdg_toplevel)"
 requests | grep -q 'set_maximized' && fail "the second button from the right asked to maximise"
-echo "a double click on the bar maximises nothing; its second button minimises"
+# Wayland never tells a program that its window is no longer minimised: brought back (Weston's
+# window switcher, Super+Tab), the window must minimise again.
+kill -0 "$program_pid" || fail "the program ended on minimise: $(tail -n 20 "$work/program.log")"
+host xdotool keydown super key Tab sleep 0.3 keyup super
+wait_weston_view Orvalis >/dev/null || fail "Super+Tab did not bring the minimised window back"
+point_in_view Orvalis $((width - border - bar * 3 / 2)) $((top / 2)) ||
+    fail "the pointer never reached the title bar's buttons again"
+host xdotool click 1
+wait_request 'xdg_toplevel.set_minimized()' 2 || fail "once brought back, the window did not minimise again"
+echo "a double click on the bar maximises nothing; its second button minimises, and again"
 
 # The close button, at the bar's right end, closes as the compositor's close does: during a
 # computation it asks whether to cancel it (MD2 over a sparse 4 GiB file: minutes of work), and
