@@ -97,29 +97,32 @@ WindowFrame* WindowFrame::install(QWidget* window) {
 WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
     setObjectName(QStringLiteral("orvalis_window_frame"));
     // The desktop's title font, whatever font the window's own controls are drawn in.
+    // Set field by field, so that the form's own font does not override it.
     QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     title.setFamilies(title.families());
-    title.setPointSizeF(title.pointSizeF());
+    if (title.pointSizeF() > 0) {
+        title.setPointSizeF(title.pointSizeF());
+    } else {
+        title.setPixelSize(title.pixelSize());
+    }
     setFont(title);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    // Measured once: the window's contents margins hold the bar from now on.
+    QStyleOptionTitleBar option;
+    initOption(option);
+    FBarHeight = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this),
+                          fontMetrics().height() + 2 * kTitlePadding);
     lower();
     window->installEventFilter(this);
 }
 
-int WindowFrame::barHeight() const {
-    QStyleOptionTitleBar option;
-    initOption(option);
-    return std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this),
-                    fontMetrics().height() + 2 * kTitlePadding);
-}
-
 int WindowFrame::topThickness() const {
-    return kBorder + barHeight();
+    return kBorder + FBarHeight;
 }
 
 QRect WindowFrame::barRect() const {
-    return QRect(kBorder, kBorder, width() - 2 * kBorder, barHeight());
+    return QRect(kBorder, kBorder, width() - 2 * kBorder, FBarHeight);
 }
 
 QString WindowFrame::title() const {

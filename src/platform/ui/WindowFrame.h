@@ -55,11 +55,11 @@ private:
     explicit WindowFrame(QWidget* window);
 
     QRect barRect() const;
-    int barHeight() const;
     void initOption(QStyleOptionTitleBar& option) const;
     QStyle::SubControl controlAt(const QPoint& position) const;
 
     QWidget* FWindow;
+    int FBarHeight = 0;
     QStyle::SubControl FPressed = QStyle::SC_None;
     QStyle::SubControl FHovered = QStyle::SC_None;
 };
