@@ -121,8 +121,10 @@ int WindowFrame::topThickness() const {
     return kBorder + FBarHeight;
 }
 
+// The bar reaches under the border, which is drawn over the bar's own outline and its rounded
+// corners: one edge all round, as a window manager's frame has.
 QRect WindowFrame::barRect() const {
-    return QRect(kBorder, kBorder, width() - 2 * kBorder, FBarHeight);
+    return QRect(0, 0, width(), kBorder + FBarHeight);
 }
 
 QString WindowFrame::title() const {
@@ -219,15 +221,16 @@ void WindowFrame::changeEvent(QEvent* event) {
 
 void WindowFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPalette::ColorGroup group =
-        FWindow->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
-    painter.setPen(palette().color(group, QPalette::Shadow));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-
     QStyleOptionTitleBar option;
     initOption(option);
     option.rect = barRect();
     style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
+
+    const QPalette::ColorGroup group =
+        FWindow->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    painter.setPen(palette().color(group, QPalette::Shadow));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void WindowFrame::mousePressEvent(QMouseEvent* event) {
