@@ -4,6 +4,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WindowFrame.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -76,6 +77,7 @@ private slots:
     void titleAsTheWindowShowsIt_data();
     void titleAsTheWindowShowsIt();
     void barShowsWhetherTheWindowIsActive();
+    void screenReadersFindTheTitleBar();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -256,6 +258,25 @@ void WindowFrameTest::barShowsWhetherTheWindowIsActive() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(frame->grab().toImage(), active);
+}
+
+// Among the window's children a screen reader finds a title bar named by the title it shows,
+// not a nameless filler.
+void WindowFrameTest::screenReadersFindTheTitleBar() {
+    QWidget window;
+    WindowFrame* frame = WindowFrame::install(&window);
+    window.setWindowTitle(QStringLiteral("Orvalis[*][*]"));
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(parent != nullptr);
+    QAccessibleInterface* bar = nullptr;
+    for (int index = 0; index < parent->childCount(); ++index) {
+        if (parent->child(index)->object() == frame) {
+            bar = parent->child(index);
+        }
+    }
+    QVERIFY2(bar != nullptr, "the frame is not among the window's accessible children");
+    QCOMPARE(bar->role(), QAccessible::TitleBar);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis[*]"));
 }
 
 QTEST_MAIN(WindowFrameTest)

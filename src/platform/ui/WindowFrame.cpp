@@ -4,6 +4,8 @@
 
 #include "platform/ui/Wayland.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -57,6 +59,26 @@ QString withModifiedMark(const QString& title, bool modified) {
     return shown;
 }
 
+// What screen readers get for the frame: the window's title bar, named by the title it shows; a
+// plain widget would count as a nameless filler.
+class FrameAccessible : public QAccessibleWidget {
+public:
+    explicit FrameAccessible(WindowFrame* frame)
+        : QAccessibleWidget(frame, QAccessible::TitleBar), FFrame(frame) {}
+
+    QString text(QAccessible::Text type) const override {
+        return type == QAccessible::Name ? FFrame->title() : QAccessibleWidget::text(type);
+    }
+
+private:
+    WindowFrame* FFrame;
+};
+
+QAccessibleInterface* accessibleFrame(const QString&, QObject* object) {
+    auto* frame = qobject_cast<WindowFrame*>(object);
+    return frame != nullptr ? new FrameAccessible(frame) : nullptr;
+}
+
 } // namespace
 
 bool WindowFrame::wanted() {
@@ -95,6 +117,8 @@ WindowFrame* WindowFrame::install(QWidget* window) {
 }
 
 WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
+    static const bool accessible = (QAccessible::installFactory(accessibleFrame), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("orvalis_window_frame"));
     // The desktop's title font, whatever font the window's own controls are drawn in.
     // Set field by field, so that the form's own font does not override it.
