@@ -10,7 +10,7 @@ APT_LOG := $(BUILD)/apt.log
 
 # Debian packages, by what needs them. Building and running the program:
 RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
-	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
+	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev libwayland-dev
 # The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
 # manager and the tools that drive it, a second Qt style, the accessibility bus a screen
 # reader reads, and FUSE for the test medium that holds, slows and fails reads.

@@ -2,7 +2,9 @@
 # The program natively on one Wayland compositor (session.sh), with no X server to reach: the
 # window appears, computes a digest through the file dialog, the box's Ctrl+C copies it to the
 # Wayland clipboard, and Alt+F4 ends the program with exit code 0. Where windows go and what a
-# blank caption shows are the compositor's here. A screenshot of the box goes to SHOTS.
+# blank caption shows are the compositor's here. The fixed window's frame, the program's own
+# where the compositor draws none (mutter) and the compositor's elsewhere, maximises nothing on
+# a double click. Screenshots of the window and the box go to SHOTS.
 program=$1 desktop=$2 shots=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../e2e/xsession.sh
@@ -38,6 +40,49 @@ copies() {  # TEXT
     return 1
 }
 
+# The surface of the program's window titled TITLE (surface, toplevel and title ids are reused:
+# the latest one counts); prints nothing while there is none.
+surface_of() {  # TITLE
+    sed -nE 's/.*-> xdg_wm_base@[0-9]+\.get_xdg_surface\(new id xdg_surface@([0-9]+), wl_surface@([0-9]+).*/surface \1 \2/p
+        s/.*-> xdg_surface@([0-9]+)\.get_toplevel\(new id xdg_toplevel@([0-9]+).*/toplevel \1 \2/p
+        s/.*-> xdg_toplevel@([0-9]+)\.set_title\("(.*)"\)$/title \1 \2/p' "$work/program.log" |
+        awk -v title="$1" '$1 == "surface" { surface[$2] = $3 }
+            $1 == "toplevel" { toplevel[$3] = surface[$2] }
+            $1 == "title" { name = $0; sub(/^title [0-9]+ /, "", name); if (name == title) found = toplevel[$2] }
+            END { if (found != "") print found }'
+}
+# Where the program was last told the pointer is: "SURFACE X Y", in whole pixels of the surface.
+pointer_told() {
+    sed -nE 's/.* wl_pointer@[0-9]+\.enter\([0-9]+, wl_surface@([0-9]+), ([0-9-]+)\.[0-9]+, ([0-9-]+)\..*/enter \1 \2 \3/p
+        s/.* wl_pointer@[0-9]+\.motion\([0-9]+, ([0-9-]+)\.[0-9]+, ([0-9-]+)\..*/motion \1 \2/p
+        s/.* wl_pointer@[0-9]+\.leave\(.*/leave/p' "$work/program.log" |
+        awk '$1 == "enter" { surface = $2; x = $3; y = $4 } $1 == "motion" { x = $2; y = $3 }
+            $1 == "leave" { surface = "" } END { if (surface != "") print surface, x, y }'
+}
+# Whether the pointer, moved to X Y on the screen, is on SURFACE; prints the surface's top-left on
+# the screen when it is.
+pointer_on() {  # SURFACE X Y
+    local told sx sy
+    on_host xdotool mousemove $(($2 + 1)) "$3" mousemove "$2" "$3"
+    sleep 0.2
+    told=$(pointer_told)
+    [ "${told%% *}" = "$1" ] || return 1
+    read -r _ sx sy <<<"$told"
+    echo "$(($2 - sx)) $(($3 - sy))"
+}
+# The top-left corner on the screen of the program's surface SURFACE, found with the pointer:
+# the screen's centre first, where the compositors put a new window, then a grid over it.
+surface_origin() {  # SURFACE
+    local x y
+    for x in 512 $(seq 32 64 1024); do
+        for y in 384 $(seq 24 48 768); do
+            pointer_on "$1" "$x" "$y" && return 0
+            [ "$x" = 512 ] && [ "$y" = 384 ] && break
+        done
+    done
+    return 1
+}
+
 export WAYLAND_DEBUG=client
 start_program "$program"
 retry 5 requested 'xdg_toplevel.set_title("Orvalis")' 1 ||
@@ -45,6 +90,40 @@ retry 5 requested 'xdg_toplevel.set_title("Orvalis")' 1 ||
 grep -q 'wl_display' "$work/program.log" || fail "the program did not speak Wayland"
 retry 10 has_keyboard Orvalis || fail "$desktop gave the window no keyboard: '$(keyboard_window)' has it"
 echo "$desktop: natively on Wayland, the window titled Orvalis has the keyboard"
+
+# A double click on the title bar, the program's own (mutter) or the compositor's above the
+# window (KWin, sway): the window is fixed, so it neither asks to be maximised nor takes another
+# size. The program's bar fills its frame above the 130 pixels of client area; the compositor's
+# lies above the window, its middle 8 pixels or more above it.
+size=$(requests | sed -n 's/.*xdg_toplevel\.set_min_size(\([0-9]*\), \([0-9]*\))/\1 \2/p' | tail -n 1)
+{ [ -n "$size" ] && requests | grep -q "xdg_toplevel.set_max_size(${size/ /, })"; } ||
+    fail "the window is not of a fixed size: $(requests | grep -E 'set_m(in|ax)_size')"
+read -r width height <<<"$size"
+surface=$(surface_of Orvalis)
+origin=$(surface_origin "$surface") || fail "the pointer found the window nowhere on the screen"
+read -r left top <<<"$origin"
+case $desktop in
+    mutter-wayland)
+        # No frames from mutter: the program's own lies around the client area, inside the size.
+        { [ "$width" -gt 321 ] && [ "$height" -gt $((130 + 16)) ]; } ||
+            fail "the window is $width x $height: no frame of its own around 321 x 130"
+        bar_y=$((top + (height - 130) / 2)) frame="its own"
+        ;;
+    *)
+        [ "$size" = "321 130" ] || fail "the window is $width x $height, not 321 x 130"
+        bar_y=$((top - 8)) frame="$desktop's"
+        ;;
+esac
+on_host xdotool mousemove $((left + width / 2)) "$bar_y" click --repeat 2 --delay 100 1
+sleep 1
+on_host import -window root "$shots/window.png"
+! requests | grep -q 'set_maximized' || fail "a double click on the title bar asked to maximise"
+resized=$(grep -oE 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' "$work/program.log" |
+    sed 's/.*(//' | grep -vxE "0, 0|$width, $height" || true)
+[ -z "$resized" ] || fail "$desktop gave the window another size: $resized"
+retry 10 has_keyboard Orvalis || fail "the window lost the keyboard to a double click on its bar"
+echo "$desktop: a double click on the window's frame ($frame) at $((left + width / 2)) $bar_y" \
+    "maximised nothing; the window $width x $height at $left $top"
 
 on_host xdotool key --clearmodifiers Return
 retry 10 requested 'xdg_toplevel.set_title("Open")' 1 || fail "Enter opened no file dialog"

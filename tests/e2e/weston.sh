@@ -82,3 +82,30 @@ wait_weston_view() {  # TITLE
     done
     return 1
 }
+
+# Moves Weston's pointer to DX DY inside the view of the window titled TITLE (wait_weston_view)
+# and waits until the program was told that the pointer is there: a click sent before that
+# could land where the pointer was. Needs the program's protocol log (WAYLAND_DEBUG=client in
+# $work/program.log); the window must have no shadow, so that its surface starts where its view
+# does. Weston's X11 back end moves its pointer by the X pointer's steps, counted from where the
+# X pointer last entered its window; when the window was mapped under the X pointer, as it may be
+# on a busy machine, the two pointers stay apart by however far Weston's started from it. At the
+# screen's corners Weston's pointer stops at the edge with the X pointer, which puts them
+# together again.
+point_in_view() {  # TITLE DX DY
+    local x1 y1 _
+    read -r x1 y1 _ < <(weston_view "$1") || return 1
+    host xdotool mousemove 0 0 mousemove 1023 767
+    for _ in 1 2 3 4 5; do
+        host xdotool mousemove $((x1 + $2 + 1)) $((y1 + $3)) mousemove $((x1 + $2)) $((y1 + $3))
+        retry 1 pointer_told "$2" "$3" && return 0
+    done
+    echo "the program was told of the pointer last: $(grep -E 'wl_pointer@[0-9]+\.[a-z]+\(' \
+        "$work/program.log" | tail -n 3); Weston shows it at $(host xdotool getmouselocation)" >&2
+    return 1
+}
+# Whether the last position the program was told of the pointer is X Y on one of its surfaces.
+pointer_told() {  # X Y
+    grep -E 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/program.log" | tail -n 1 |
+        grep -Eq -- " $1\.0+, $2\.0+\)\$"
+}

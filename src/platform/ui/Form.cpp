@@ -9,6 +9,7 @@
 #include "platform/ui/HandlerCall.h"
 #include "platform/ui/LayoutProperties.h"
 #include "platform/ui/WindowCentring.h"
+#include "platform/ui/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -79,6 +80,10 @@ void Form::loaded() {
         overrideWindowFlags(flags);
     }
     if (border == bsSingle) {
+        // Qt's own frame would let the window be maximised and resized.
+        if (WindowFrame::wanted()) {
+            WindowFrame::install(this);
+        }
         setFixedSize(size());
     }
 

@@ -1,6 +1,7 @@
 // Message boxes over QMessageBox, answering with the button values the callers test for.
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/WindowFrame.h"
 #include "platform/ui/X11.h"
 
 #include <QClipboard>
@@ -67,6 +68,9 @@ public:
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         }
         setWindowFlags(flags);
+        if (WindowFrame::wanted()) {
+            WindowFrame::install(this);
+        }
     }
 
 protected:

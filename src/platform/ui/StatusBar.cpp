@@ -88,7 +88,9 @@ QRect StatusBar::panelRect(int index) const {
 
 void StatusBar::dock() {
     if (const QWidget* parent = parentWidget()) {
-        setGeometry(0, parent->height() - height(), parent->width(), height());
+        // Inside the client area: a frame the window draws itself lies outside it.
+        const QRect client = parent->contentsRect();
+        setGeometry(client.left(), client.bottom() + 1 - height(), client.width(), height());
     }
 }
 

@@ -1,0 +1,322 @@
+// A fixed window's own frame: the style draws the title bar as it draws any (CC_TitleBar), and
+// the compositor moves and minimises the window when the bar asks it to.
+#include "platform/ui/WindowFrame.h"
+
+#include "platform/ui/Wayland.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionTitleBar>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform::ui {
+namespace {
+
+// The compositor answers its registry in well under a millisecond; one that takes longer than
+// this is taken to draw frames, and Qt's own frame stays.
+constexpr std::chrono::milliseconds kRegistryWait{1000};
+
+// Room above and below the title's text inside the bar.
+constexpr int kTitlePadding = 4;
+
+// The buttons the bar may show. Maximise is never one of them: the window has a fixed size.
+constexpr Qt::WindowFlags kBarFlags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+bool isButton(QStyle::SubControl control) {
+    return control == QStyle::SC_TitleBarMinButton || control == QStyle::SC_TitleBarCloseButton;
+}
+
+// The title as a frame shows it: Qt's "[*]" marks where a modified window shows "*", and "[*][*]"
+// stands for "[*]" itself.
+QString withModifiedMark(const QString& title, bool modified) {
+    static const QLatin1String mark("[*]");
+    QString shown;
+    qsizetype at = 0;
+    while (at < title.size()) {
+        if (title.mid(at, 6) == QLatin1String("[*][*]")) {
+            shown += mark;
+            at += 6;
+        } else if (title.mid(at, 3) == mark) {
+            if (modified) {
+                shown += QLatin1Char('*');
+            }
+            at += 3;
+        } else {
+            shown += title.at(at);
+            ++at;
+        }
+    }
+    return shown;
+}
+
+// What screen readers get for the frame: the window's title bar, named by the title it shows; a
+// plain widget would count as a nameless filler.
+class FrameAccessible : public QAccessibleWidget {
+public:
+    explicit FrameAccessible(WindowFrame* frame)
+        : QAccessibleWidget(frame, QAccessible::TitleBar), FFrame(frame) {}
+
+    QString text(QAccessible::Text type) const override {
+        return type == QAccessible::Name ? FFrame->title() : QAccessibleWidget::text(type);
+    }
+
+private:
+    WindowFrame* FFrame;
+};
+
+QAccessibleInterface* accessibleFrame(const QString&, QObject* object) {
+    auto* frame = qobject_cast<WindowFrame*>(object);
+    return frame != nullptr ? new FrameAccessible(frame) : nullptr;
+}
+
+} // namespace
+
+bool WindowFrame::wanted() {
+    // Qt's Wayland plugins are "wayland" and its variants ("wayland-egl" and the like).
+    static const bool wanted =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        wayland::compositorDrawsFrames(kRegistryWait) == std::optional<bool>(false);
+    return wanted;
+}
+
+WindowFrame* WindowFrame::install(QWidget* window) {
+    const Qt::WindowFlags flags = window->windowFlags() | Qt::FramelessWindowHint;
+    // Not yet created, the window takes its flags when it is; setWindowFlags() would reparent
+    // it and throw its tab order away.
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        window->setWindowFlags(flags);
+    } else {
+        window->overrideWindowFlags(flags);
+    }
+    const QList<QWidget*> children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    auto* frame = new WindowFrame(window);
+    const int top = frame->topThickness();
+    const QMargins margins = window->contentsMargins();
+    window->setContentsMargins(margins.left() + kBorder, margins.top() + top,
+                               margins.right() + kBorder, margins.bottom() + kBorder);
+    if (window->layout() == nullptr) {
+        for (QWidget* child : children) {
+            if (!child->isWindow()) {
+                child->move(child->pos() + QPoint(kBorder, top));
+            }
+        }
+        window->resize(window->size().grownBy(QMargins(kBorder, top, kBorder, kBorder)));
+    }
+    frame->setGeometry(window->rect());
+    return frame;
+}
+
+WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
+    static const bool accessible = (QAccessible::installFactory(accessibleFrame), true);
+    Q_UNUSED(accessible);
+    setObjectName(QStringLiteral("orvalis_window_frame"));
+    // The desktop's title font, whatever font the window's own controls are drawn in.
+    // Set field by field, so that the form's own font does not override it.
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setFamilies(title.families());
+    if (title.pointSizeF() > 0) {
+        title.setPointSizeF(title.pointSizeF());
+    } else {
+        title.setPixelSize(title.pixelSize());
+    }
+    setFont(title);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    // Measured once: the window's contents margins hold the bar from now on.
+    QStyleOptionTitleBar option;
+    initOption(option);
+    FBarHeight = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this),
+                          fontMetrics().height() + 2 * kTitlePadding);
+    lower();
+    window->installEventFilter(this);
+}
+
+int WindowFrame::topThickness() const {
+    return kBorder + FBarHeight;
+}
+
+// The bar reaches under the border, which is drawn over the bar's own outline and its rounded
+// corners: one edge all round, as a window manager's frame has.
+QRect WindowFrame::barRect() const {
+    return QRect(0, 0, width(), kBorder + FBarHeight);
+}
+
+QString WindowFrame::title() const {
+    return withModifiedMark(FWindow->windowTitle(), FWindow->isWindowModified());
+}
+
+void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
+    option.initFrom(this);
+    option.text = title();
+    option.icon = FWindow->windowIcon();
+    Qt::WindowFlags flags = FWindow->windowFlags() & kBarFlags;
+    // Qt gives a window with a minimise button a system menu too, and the style draws a close
+    // button for any system menu; only a window that asks to be closable offers the close.
+    if (!flags.testFlag(Qt::WindowCloseButtonHint)) {
+        flags &= ~Qt::WindowSystemMenuHint;
+    }
+    option.titleBarFlags = flags | Qt::Window;
+    option.titleBarState = 0;
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = FPressed != QStyle::SC_None ? FPressed : FHovered;
+    if (FWindow->isActiveWindow()) {
+        option.state |= QStyle::State_Active;
+        option.titleBarState |= QStyle::State_Active;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+    } else {
+        option.state &= ~QStyle::State_Active;
+        option.palette.setCurrentColorGroup(QPalette::Inactive);
+    }
+    if (FPressed != QStyle::SC_None && FPressed == FHovered) {
+        option.state |= QStyle::State_Sunken;
+    } else if (FHovered != QStyle::SC_None) {
+        option.state |= QStyle::State_MouseOver;
+    }
+}
+
+QRect WindowFrame::controlRect(QStyle::SubControl control) const {
+    QStyleOptionTitleBar option;
+    initOption(option);
+    option.rect = barRect();
+    if (control != QStyle::SC_TitleBarLabel && control != QStyle::SC_TitleBarSysMenu &&
+        !isButton(control)) {
+        return {};
+    }
+    // The common style places a control whether or not the flags show it; the flags decide.
+    const Qt::WindowFlags flags = option.titleBarFlags;
+    if ((control == QStyle::SC_TitleBarMinButton &&
+         !flags.testFlag(Qt::WindowMinimizeButtonHint)) ||
+        (control == QStyle::SC_TitleBarCloseButton && !flags.testFlag(Qt::WindowSystemMenuHint)) ||
+        (control == QStyle::SC_TitleBarSysMenu && !flags.testFlag(Qt::WindowSystemMenuHint))) {
+        return {};
+    }
+    return style()->subControlRect(QStyle::CC_TitleBar, &option, control, this);
+}
+
+QStyle::SubControl WindowFrame::controlAt(const QPoint& position) const {
+    if (!barRect().contains(position)) {
+        return QStyle::SC_None;
+    }
+    for (const QStyle::SubControl button :
+         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarCloseButton}) {
+        if (controlRect(button).contains(position)) {
+            return button;
+        }
+    }
+    return QStyle::SC_TitleBarLabel;
+}
+
+bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FWindow) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(FWindow->rect());
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::WindowIconChange:
+        case QEvent::ModifiedChange:
+        case QEvent::ActivationChange:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WindowFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void WindowFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionTitleBar option;
+    initOption(option);
+    option.rect = barRect();
+    style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
+
+    const QPalette::ColorGroup group =
+        FWindow->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    painter.setPen(palette().color(group, QPalette::Shadow));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void WindowFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QStyle::SubControl control = controlAt(event->position().toPoint());
+    event->accept();
+    if (isButton(control)) {
+        FPressed = control;
+        FHovered = control;
+        update();
+    } else if (control != QStyle::SC_None && FWindow->windowHandle() != nullptr) {
+        // The compositor moves the window; the program never learns where it is.
+        FWindow->windowHandle()->startSystemMove();
+    }
+}
+
+void WindowFrame::mouseMoveEvent(QMouseEvent* event) {
+    QStyle::SubControl control = controlAt(event->position().toPoint());
+    if (!isButton(control)) {
+        control = QStyle::SC_None;
+    }
+    if (control != FHovered) {
+        FHovered = control;
+        update();
+    }
+    event->accept();
+}
+
+void WindowFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || FPressed == QStyle::SC_None) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QStyle::SubControl pressed = FPressed;
+    FPressed = QStyle::SC_None;
+    update();
+    if (controlAt(event->position().toPoint()) != pressed) {
+        return;
+    }
+    if (pressed == QStyle::SC_TitleBarMinButton) {
+        FWindow->showMinimized();
+    } else if (pressed == QStyle::SC_TitleBarCloseButton) {
+        // The same close as the compositor's or Alt+F4: the window may still refuse it.
+        FWindow->close();
+    }
+}
+
+void WindowFrame::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A frame's double click would maximise; this window keeps its size.
+    event->accept();
+}
+
+void WindowFrame::leaveEvent(QEvent* event) {
+    if (FHovered != QStyle::SC_None) {
+        FHovered = QStyle::SC_None;
+        update();
+    }
+    QWidget::leaveEvent(event);
+}
+
+} // namespace platform::ui

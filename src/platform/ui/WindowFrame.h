@@ -1,0 +1,67 @@
+// The frame the program draws itself around a fixed window where no one else draws a fitting
+// one: a title bar in the style's own look, and a thin border.
+#pragma once
+
+#include <QStyle>
+#include <QWidget>
+
+class QStyleOptionTitleBar;
+
+namespace platform::ui {
+
+// Natively on a Wayland compositor that draws no frames, Qt draws one itself, and that frame
+// maximises and resizes any window. A fixed window gets this one instead: the window icon and
+// its title, a minimise button when the window's flags ask for one, a close button when they
+// ask for a close button, never a maximise button, no edge to resize by. Dragging the bar moves
+// the window; a double click on it does nothing. The window's client area keeps its size: the
+// frame is added around it.
+class WindowFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    // Whether fixed windows get this frame here: only natively on Wayland when the compositor
+    // offers to draw no frame (asked once, on the first call).
+    static bool wanted();
+
+    // Makes WINDOW (a top-level not yet shown) frameless and puts the frame around it. A window
+    // with a layout keeps its layout inside the frame; the children of one without a layout
+    // move by the frame's top-left thickness, and the window grows by the whole frame.
+    static WindowFrame* install(QWidget* window);
+
+    // The frame's thickness above the client area (border and bar) and on the other sides.
+    int topThickness() const;
+    int border() const { return kBorder; }
+
+    // The text the bar shows: the window's title, with Qt's modified marker applied.
+    QString title() const;
+
+    // Where the bar shows CONTROL (SC_TitleBarMinButton and the like), in the frame's
+    // coordinates; empty when the bar has no such control.
+    QRect controlRect(QStyle::SubControl control) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    static constexpr int kBorder = 1;
+
+    explicit WindowFrame(QWidget* window);
+
+    QRect barRect() const;
+    void initOption(QStyleOptionTitleBar& option) const;
+    QStyle::SubControl controlAt(const QPoint& position) const;
+
+    QWidget* FWindow;
+    int FBarHeight = 0;
+    QStyle::SubControl FPressed = QStyle::SC_None;
+    QStyle::SubControl FHovered = QStyle::SC_None;
+};
+
+} // namespace platform::ui

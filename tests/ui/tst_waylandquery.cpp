@@ -1,0 +1,140 @@
+// The question the program asks a Wayland compositor before its first window, where no answer
+// can come: it must give up in time and leave the toolkit's connection alone. The answers of
+// real compositors are checked end to end (Weston in e2e.wayland; mutter, KWin, sway in the
+// desktop tests).
+#include "platform/ui/Wayland.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+using platform::ui::wayland::compositorDrawsFrames;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A Wayland socket in a runtime folder of its own that lets clients connect and never answers.
+class SilentCompositor {
+public:
+    SilentCompositor() {
+        FSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(FFolder.filePath(QStringLiteral("silent")));
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        FListening =
+            FSocket >= 0 &&
+            bind(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            listen(FSocket, 4) == 0;
+    }
+    ~SilentCompositor() {
+        if (FSocket >= 0) {
+            close(FSocket);
+        }
+    }
+    SilentCompositor(const SilentCompositor&) = delete;
+    SilentCompositor& operator=(const SilentCompositor&) = delete;
+
+    bool listening() const { return FListening && FFolder.isValid(); }
+    QString folder() const { return FFolder.path(); }
+
+private:
+    QTemporaryDir FFolder;
+    int FSocket = -1;
+    bool FListening = false;
+};
+
+// Sets the session's variables for the scope, and puts back what was there.
+class Session {
+public:
+    Session(const QByteArray& runtimeFolder, const QByteArray& display, const QByteArray& socket)
+        : FRuntime(qgetenv("XDG_RUNTIME_DIR")), FDisplay(qgetenv("WAYLAND_DISPLAY")),
+          FSocket(qgetenv("WAYLAND_SOCKET")) {
+        set("XDG_RUNTIME_DIR", runtimeFolder);
+        set("WAYLAND_DISPLAY", display);
+        set("WAYLAND_SOCKET", socket);
+    }
+    ~Session() {
+        set("XDG_RUNTIME_DIR", FRuntime);
+        set("WAYLAND_DISPLAY", FDisplay);
+        set("WAYLAND_SOCKET", FSocket);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+private:
+    static void set(const char* name, const QByteArray& value) {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+
+    const QByteArray FRuntime, FDisplay, FSocket;
+};
+
+} // namespace
+
+class WaylandQueryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noAnswerInTimeIsNoAnswer_data();
+    void noAnswerInTimeIsNoAnswer();
+    void toolkitsOwnSocketIsLeftAlone();
+};
+
+void WaylandQueryTest::noAnswerInTimeIsNoAnswer_data() {
+    QTest::addColumn<bool>("silentSocket");
+    QTest::newRow("no compositor on the socket's path") << false;
+    QTest::newRow("a compositor that never answers") << true;
+}
+
+void WaylandQueryTest::noAnswerInTimeIsNoAnswer() {
+    QFETCH(bool, silentSocket);
+    SilentCompositor silent;
+    QVERIFY(silent.listening());
+    const Session session(QFile::encodeName(silent.folder()), silentSocket ? "silent" : "absent",
+                          QByteArray());
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(compositorDrawsFrames(300ms), std::optional<bool>());
+    const qint64 elapsed = timer.elapsed();
+    // A compositor that does not answer is waited for as long as was said, and no longer.
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    if (silentSocket) {
+        QVERIFY2(elapsed >= 290, qPrintable(QString::number(elapsed)));
+    }
+}
+
+// A socket handed over in WAYLAND_SOCKET serves one connection; taking it would leave Qt none.
+void WaylandQueryTest::toolkitsOwnSocketIsLeftAlone() {
+    int pair[2];
+    QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    {
+        const Session session(QByteArray(), QByteArray(), QByteArray::number(pair[0]));
+        QCOMPARE(compositorDrawsFrames(300ms), std::optional<bool>());
+        QCOMPARE(qgetenv("WAYLAND_SOCKET"), QByteArray::number(pair[0]));
+    }
+    // Still open, and nothing was written to it.
+    QVERIFY(fcntl(pair[0], F_GETFD) != -1);
+    char byte = 0;
+    QCOMPARE(recv(pair[1], &byte, 1, MSG_DONTWAIT), ssize_t{-1});
+    QCOMPARE(errno, EAGAIN);
+    close(pair[0]);
+    close(pair[1]);
+}
+
+QTEST_GUILESS_MAIN(WaylandQueryTest)
+#include "tst_waylandquery.moc"

@@ -1,0 +1,283 @@
+// The frame a fixed window draws itself where the compositor draws none: which buttons its title
+// bar offers for each set of window flags and what they do, found by clicking the whole bar as a
+// user could; the client area it leaves; the title it shows; the bar's active look.
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/WindowFrame.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace platform::ui;
+
+namespace {
+
+// A top-level window that records what the frame did to it. It can refuse to close, as the
+// main window does while it computes.
+class Client : public QWidget {
+public:
+    explicit Client(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+    int closeEvents = 0;
+    bool refuseClose = false;
+    bool minimised = false;
+    bool maximised = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closeEvents;
+        event->setAccepted(!refuseClose);
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            minimised = minimised || windowState().testFlag(Qt::WindowMinimized);
+            maximised = maximised || windowState().testFlag(Qt::WindowMaximized) ||
+                        windowState().testFlag(Qt::WindowFullScreen);
+        }
+        QWidget::changeEvent(event);
+    }
+};
+
+// The flags the program's fixed windows ask for, before the frame makes them frameless.
+constexpr Qt::WindowFlags kTitled = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags kClosable = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Puts the frame around a 321 x 130 window fixed at its size, as the form does, and shows it.
+WindowFrame* framedAndShown(QWidget& window) {
+    window.resize(321, 130);
+    WindowFrame* frame = WindowFrame::install(&window);
+    window.setFixedSize(window.size());
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) ? frame : nullptr;
+}
+
+void showAgain(QWidget& window) {
+    window.showNormal();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+} // namespace
+
+class WindowFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void barOffersWhatTheFlagsAsk_data();
+    void barOffersWhatTheFlagsAsk();
+    void closeButtonAsksTheWindow();
+    void clientAreaKeepsItsSize();
+    void layoutStaysInsideTheFrame();
+    void titleAsTheWindowShowsIt_data();
+    void titleAsTheWindowShowsIt();
+    void barShowsWhetherTheWindowIsActive();
+    void screenReadersFindTheTitleBar();
+};
+
+void WindowFrameTest::initTestCase() {
+    // A window the close button closed is shown again for the next click.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void WindowFrameTest::barOffersWhatTheFlagsAsk_data() {
+    QTest::addColumn<Qt::WindowFlags>("flags");
+    QTest::addColumn<bool>("minimises");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("main window: biSystemMenu|biMinimize")
+        << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint) << true << true;
+    QTest::newRow("all three border icons: still no maximise")
+        << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint |
+            Qt::WindowMaximizeButtonHint)
+        << true << true;
+    QTest::newRow("biMinimize alone")
+        << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint) << true << false;
+    QTest::newRow("digest box: closable dialog")
+        << (Qt::Dialog | kTitled | kClosable) << false << true;
+    QTest::newRow("question: no button at all") << (Qt::Dialog | kTitled) << false << false;
+}
+
+// Every pixel of the bar is clicked once, and every fourth one double-clicked: what happens to
+// the window is what the flags ask for, and nothing maximises it or changes its size.
+void WindowFrameTest::barOffersWhatTheFlagsAsk() {
+    QFETCH(Qt::WindowFlags, flags);
+    QFETCH(bool, minimises);
+    QFETCH(bool, closes);
+
+    Client window(flags);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    QVERIFY2(window.windowFlags().testFlag(Qt::FramelessWindowHint),
+             "the platform's own frame would still be drawn");
+    const QSize size = window.size();
+    const int middle = frame->border() + (frame->topThickness() - frame->border()) / 2;
+    for (int x = 0; x < window.width(); ++x) {
+        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(x, middle));
+        if (!window.isVisible() || window.isMinimized()) {
+            showAgain(window);
+        }
+        if (x % 4 == 0) {
+            QTest::mouseDClick(frame, Qt::LeftButton, {}, QPoint(x, middle));
+            if (!window.isVisible() || window.isMinimized()) {
+                showAgain(window);
+            }
+        }
+    }
+    QCOMPARE(window.minimised, minimises);
+    QCOMPARE(window.closeEvents > 0, closes);
+    QVERIFY2(!window.maximised, "a click on the bar maximised the window");
+    QCOMPARE(window.size(), size);
+    QCOMPARE(frame->controlRect(QStyle::SC_TitleBarMinButton).isEmpty(), !minimises);
+    QCOMPARE(frame->controlRect(QStyle::SC_TitleBarCloseButton).isEmpty(), !closes);
+}
+
+// The close button closes as the compositor's close does: through the window's close event,
+// which may refuse it.
+void WindowFrameTest::closeButtonAsksTheWindow() {
+    Client window(Qt::Window | kTitled | kClosable);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    const QPoint close = frame->controlRect(QStyle::SC_TitleBarCloseButton).center();
+
+    window.refuseClose = true;
+    QTest::mouseClick(frame, Qt::LeftButton, {}, close);
+    QCOMPARE(window.closeEvents, 1);
+    QVERIFY2(window.isVisible(), "a refused close closed the window");
+
+    // A press that leaves the button before the release is no click.
+    window.refuseClose = false;
+    QTest::mousePress(frame, Qt::LeftButton, {}, close);
+    QTest::mouseMove(frame, QPoint(frame->width() / 2, close.y()));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, close.y()));
+    QCOMPARE(window.closeEvents, 1);
+
+    QTest::mouseClick(frame, Qt::LeftButton, {}, close);
+    QCOMPARE(window.closeEvents, 2);
+    QVERIFY(!window.isVisible());
+}
+
+// The main window's layout: its controls where the layout puts them, relative to a client area
+// of 321 x 130 inside the frame; the status bar along the client area's bottom, not over the
+// border; the controls on top of the frame, so that they take the clicks.
+void WindowFrameTest::clientAreaKeepsItsSize() {
+    Client window(Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint);
+    auto* button = new QPushButton(QStringLiteral("&Compute"), &window);
+    button->setGeometry(240, 11, 75, 25);
+    auto* status = new StatusBar(&window);
+    status->setPanels({QStringLiteral("Width=100"), QStringLiteral("Width=50;Text=...")});
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+
+    const int side = frame->border();
+    const int top = frame->topThickness();
+    QVERIFY2(top > side + QFontMetrics(frame->font()).height(), "the bar has no room for a title");
+    QCOMPARE(window.size(), QSize(321 + 2 * side, 130 + top + side));
+    QCOMPARE(window.contentsRect(), QRect(side, top, 321, 130));
+    QCOMPARE(button->geometry(), QRect(240 + side, 11 + top, 75, 25));
+    QCOMPARE(status->geometry(),
+             QRect(side, top + 130 - StatusBar::DefaultHeight, 321, StatusBar::DefaultHeight));
+    QCOMPARE(frame->geometry(), window.rect());
+    QCOMPARE(window.childAt(button->geometry().center()), button);
+    QCOMPARE(window.childAt(QPoint(window.width() / 2, top / 2)), frame);
+}
+
+// A window laid out by a layout (a message box) keeps all of it below the bar and inside the
+// border, and grows by the frame.
+void WindowFrameTest::layoutStaysInsideTheFrame() {
+    QMessageBox plain(QMessageBox::Information, QString(), QStringLiteral("0123456789ABCDEF"),
+                      QMessageBox::Ok);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QMessageBox framed(QMessageBox::Information, QString(), QStringLiteral("0123456789ABCDEF"),
+                       QMessageBox::Ok);
+    const WindowFrame* frame = WindowFrame::install(&framed);
+    framed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&framed));
+
+    const QRect client = framed.rect().adjusted(frame->border(), frame->topThickness(),
+                                                -frame->border(), -frame->border());
+    QCOMPARE(framed.contentsRect(), client);
+    for (const QWidget* child : framed.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != frame && child->isVisible()) {
+            QVERIFY2(client.contains(child->geometry()), qPrintable(child->objectName()));
+        }
+    }
+    QCOMPARE(framed.size(), plain.size().grownBy(QMargins(frame->border(), frame->topThickness(),
+                                                          frame->border(), frame->border())));
+}
+
+void WindowFrameTest::titleAsTheWindowShowsIt_data() {
+    QTest::addColumn<QString>("windowTitle");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("caption") << "Orvalis" << false << "Orvalis";
+    QTest::newRow("blank caption stays blank") << "" << false << "";
+    QTest::newRow("marker, unmodified") << "a[*]b" << false << "ab";
+    QTest::newRow("marker, modified") << "a[*]b" << true << "a*b";
+    QTest::newRow("doubled marker is the text [*]") << "a[*][*]b" << true << "a[*]b";
+    QTest::newRow("doubled marker at the end") << "file [*][*]" << false << "file [*]";
+}
+
+void WindowFrameTest::titleAsTheWindowShowsIt() {
+    QFETCH(QString, windowTitle);
+    QFETCH(bool, modified);
+    QFETCH(QString, shown);
+
+    QWidget window;
+    const WindowFrame* frame = WindowFrame::install(&window);
+    window.setWindowTitle(windowTitle);
+    window.setWindowModified(modified);
+    QCOMPARE(frame->title(), shown);
+}
+
+// The bar looks different while its window has the keyboard, as a frame does.
+void WindowFrameTest::barShowsWhetherTheWindowIsActive() {
+    Client window(Qt::Window | kTitled | kClosable);
+    window.setWindowTitle(QStringLiteral("Orvalis"));
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QImage active = frame->grab().toImage();
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!window.isActiveWindow());
+    const QImage inactive = frame->grab().toImage();
+    QVERIFY2(active != inactive, "the bar looks the same whether its window is active or not");
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(frame->grab().toImage(), active);
+}
+
+// Among the window's children a screen reader finds a title bar named by the title it shows,
+// not a nameless filler.
+void WindowFrameTest::screenReadersFindTheTitleBar() {
+    QWidget window;
+    WindowFrame* frame = WindowFrame::install(&window);
+    window.setWindowTitle(QStringLiteral("Orvalis[*][*]"));
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(parent != nullptr);
+    QAccessibleInterface* bar = nullptr;
+    for (int index = 0; index < parent->childCount(); ++index) {
+        if (parent->child(index)->object() == frame) {
+            bar = parent->child(index);
+        }
+    }
+    QVERIFY2(bar != nullptr, "the frame is not among the window's accessible children");
+    QCOMPARE(bar->role(), QAccessible::TitleBar);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis[*]"));
+}
+
+QTEST_MAIN(WindowFrameTest)
+#include "tst_windowframe.moc"
