@@ -1,10 +1,14 @@
-// The question the program asks a Wayland compositor before its first window, where no answer
-// can come: it must give up in time and leave the toolkit's connection alone. The answers of
-// real compositors are checked end to end (Weston in e2e.wayland; mutter, KWin, sway in the
-// desktop tests).
+// The question the program asks a Wayland compositor before its first window: a real compositor's
+// answer, read and let go of cleanly (this test runs under LeakSanitizer with no suppressions);
+// and where no answer can come, it must give up in time and leave the toolkit's connection
+// alone. What the window makes of the answer is checked end to end (Weston in e2e.wayland;
+// mutter, KWin, sway in the desktop tests).
 #include "platform/ui/Wayland.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,10 +93,43 @@ class WaylandQueryTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void westonDrawsNoFrames();
     void noAnswerInTimeIsNoAnswer_data();
     void noAnswerInTimeIsNoAnswer();
     void toolkitsOwnSocketIsLeftAlone();
 };
+
+// Weston offers no server-side decorations: the answer is a definite no, not "no answer".
+void WaylandQueryTest::westonDrawsNoFrames() {
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty()) {
+        QSKIP("weston is not installed");
+    }
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess compositor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    compositor.setProcessEnvironment(environment);
+    compositor.start(weston, {QStringLiteral("--backend=headless-backend.so"),
+                              QStringLiteral("--socket=query"), QStringLiteral("--idle-time=0")});
+    QVERIFY(compositor.waitForStarted());
+    const QString socket = runtime.filePath(QStringLiteral("query"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(socket).exists() || compositor.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(compositor.state() == QProcess::Running,
+             compositor.readAllStandardError().constData());
+    {
+        const Session session(QFile::encodeName(runtime.path()), "query", QByteArray());
+        QCOMPARE(compositorDrawsFrames(2000ms), std::optional<bool>(false));
+    }
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+}
 
 void WaylandQueryTest::noAnswerInTimeIsNoAnswer_data() {
     QTest::addColumn<bool>("silentSocket");
