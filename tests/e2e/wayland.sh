@@ -32,6 +32,19 @@ wait_request() {  # PATTERN [COUNT]: until COUNT (default 1) requests match
 }
 
 
+# Ctrl+C on the box that has the keyboard, then whether the Wayland clipboard comes to hold
+# TEXT within 10 s; what it held last is left in `copied`.
+box_copies() {  # TEXT
+    host xdotool key --clearmodifiers ctrl+c
+    local _
+    for _ in $(seq 50); do
+        copied=$(timeout 5 wl-paste --no-newline 2>/dev/null) || true
+        [ "$copied" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 export WAYLAND_DEBUG=client
 start_program "$program"
 wait_request 'xdg_toplevel.set_title("Orvalis")' ||
@@ -81,14 +94,7 @@ echo "the digest box: $box_title"
 
 box_name=${box_title#*set_title(\"} box_name=${box_name%\")}
 retry 10 has_keyboard "$box_name" || fail "Weston gave the box no keyboard: '$(keyboard_window)' has it"
-host xdotool key --clearmodifiers ctrl+c
-copied=
-for _ in $(seq 50); do
-    copied=$(timeout 5 wl-paste --no-newline 2>/dev/null) || true
-    [ "$copied" = "$md5" ] && break
-    sleep 0.2
-done
-[ "$copied" = "$md5" ] || fail "the box says '$copied', openssl '$md5'"
+box_copies "$md5" || fail "the box says '$copied', openssl '$md5'"
 echo "the box holds $copied, as openssl says"
 kill -0 "$program_pid" || fail "the program ended: $(tail -n 20 "$work/program.log")"
 
@@ -161,13 +167,7 @@ retry 10 has_keyboard Question || fail "Weston gave the question no keyboard: '$
 host xdotool key --clearmodifiers y
 wait_request 'xdg_toplevel.set_title' 4 || fail "no box after answering Yes"
 retry 10 has_keyboard "$box_name" || fail "Weston gave the box no keyboard: '$(keyboard_window)' has it"
-host xdotool key --clearmodifiers ctrl+c
-for _ in $(seq 50); do
-    copied=$(timeout 5 wl-paste --no-newline 2>/dev/null) || true
-    [ "$copied" = "Cancelled by the user." ] && break
-    sleep 0.2
-done
-[ "$copied" = "Cancelled by the user." ] || fail "after Yes the box says '$copied'"
+box_copies "Cancelled by the user." || fail "after Yes the box says '$copied'"
 retry 10 has_keyboard "$box_name" || fail "the box did not get the keyboard back"
 host xdotool key --clearmodifiers Return
 retry 10 has_keyboard Orvalis || fail "the main window did not get the keyboard back after the box"
