@@ -72,13 +72,7 @@ void Form::loaded() {
     if (icons.testFlag(biMaximize)) {
         flags |= Qt::WindowMaximizeButtonHint;
     }
-    // Not yet created, the window takes its flags when it is; setWindowFlags() would
-    // reparent it and throw the layout's tab order away.
-    if (testAttribute(Qt::WA_WState_Created)) {
-        setWindowFlags(flags);
-    } else {
-        overrideWindowFlags(flags);
-    }
+    setWindowFlagsInPlace(this, flags);
     if (border == bsSingle) {
         // Qt's own frame would let the window be maximised and resized.
         if (WindowFrame::wanted()) {

@@ -81,6 +81,14 @@ QAccessibleInterface* accessibleFrame(const QString&, QObject* object) {
 
 } // namespace
 
+void setWindowFlagsInPlace(QWidget* window, Qt::WindowFlags flags) {
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        window->setWindowFlags(flags);
+    } else {
+        window->overrideWindowFlags(flags);
+    }
+}
+
 bool WindowFrame::wanted() {
     // Qt's Wayland plugins are "wayland" and its variants ("wayland-egl" and the like).
     static const bool wanted =
@@ -90,14 +98,7 @@ bool WindowFrame::wanted() {
 }
 
 WindowFrame* WindowFrame::install(QWidget* window) {
-    const Qt::WindowFlags flags = window->windowFlags() | Qt::FramelessWindowHint;
-    // Not yet created, the window takes its flags when it is; setWindowFlags() would reparent
-    // it and throw its tab order away.
-    if (window->testAttribute(Qt::WA_WState_Created)) {
-        window->setWindowFlags(flags);
-    } else {
-        window->overrideWindowFlags(flags);
-    }
+    setWindowFlagsInPlace(window, window->windowFlags() | Qt::FramelessWindowHint);
     const QList<QWidget*> children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     auto* frame = new WindowFrame(window);
     const int top = frame->topThickness();

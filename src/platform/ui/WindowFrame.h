@@ -9,6 +9,10 @@ class QStyleOptionTitleBar;
 
 namespace platform::ui {
 
+// Gives WINDOW the flags FLAGS. A window not yet created takes them when it is; setWindowFlags()
+// would reparent it and throw the tab order of its children away.
+void setWindowFlagsInPlace(QWidget* window, Qt::WindowFlags flags);
+
 // Natively on a Wayland compositor that draws no frames, Qt draws one itself, and that frame
 // maximises and resizes any window. A fixed window gets this one instead: the window icon and
 // its title, a minimise button when the window's flags ask for one, a close button when they
