@@ -2,8 +2,8 @@
 // so in one line instead of leaving the toolkit to abort with advice that does not fit. It asks
 // what the application asks before it picks X11, without the toolkit, so it builds in a moment.
 // Exit status: 0 when the server accepts the connection, 1 otherwise.
-#include "platform/ui/X11.h"
+#include "platform/desktop/X11.h"
 
 int main() {
-    return platform::ui::x11::serverAnswers() ? 0 : 1;
+    return platform::desktop::x11::serverAnswers() ? 0 : 1;
 }

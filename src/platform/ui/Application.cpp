@@ -1,9 +1,9 @@
 // The application object over QApplication.
 #include "platform/ui/Application.h"
 
+#include "platform/desktop/X11.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/X11.h"
 
 #include <QSessionManager>
 
@@ -32,7 +32,7 @@ void Application::choosePlatform() {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         return;
     }
-    if (x11::serverAnswers()) {
+    if (desktop::x11::serverAnswers()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
                qgetenv("XDG_SESSION_TYPE") == "wayland") {

@@ -2,14 +2,14 @@
 // bound, the create event, the close query and the first focus.
 #include "platform/ui/Form.h"
 
+#include "platform/desktop/WindowCentring.h"
+#include "platform/desktop/WindowFrame.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/FocusStyle.h"
 #include "platform/ui/FormAccessible.h"
 #include "platform/ui/HandlerCall.h"
 #include "platform/ui/LayoutProperties.h"
-#include "platform/ui/WindowCentring.h"
-#include "platform/ui/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -21,6 +21,19 @@
 #include <cstdlib>
 
 namespace platform::ui {
+namespace {
+
+// Gives WINDOW the flags FLAGS. A window not yet created takes them when it is; setWindowFlags()
+// would reparent it and throw the tab order of its children away.
+void setWindowFlagsInPlace(QWidget* window, Qt::WindowFlags flags) {
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        window->setWindowFlags(flags);
+    } else {
+        window->overrideWindowFlags(flags);
+    }
+}
+
+} // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     installFormAccessible();
@@ -54,7 +67,7 @@ void Form::loaded() {
     const auto icons = BorderIcons::fromInt(enumProperty<BorderIcons>(
         this, "BorderIcons", BorderIcons(biSystemMenu | biMinimize | biMaximize).toInt()));
     if (enumProperty<Position>(this, "Position", poDesigned) == poScreenCenter) {
-        FCentring = new WindowCentring(this);
+        FCentring = new desktop::WindowCentring(this);
     }
 
     const QVariant textHeight = property("TextHeight");
@@ -75,8 +88,8 @@ void Form::loaded() {
     setWindowFlagsInPlace(this, flags);
     if (border == bsSingle) {
         // Qt's own frame would let the window be maximised and resized.
-        if (WindowFrame::wanted()) {
-            WindowFrame::install(this);
+        if (desktop::WindowFrame::wanted()) {
+            desktop::WindowFrame::install(this);
         }
         setFixedSize(size());
     }

@@ -6,11 +6,14 @@
 
 #include <QMetaMethod>
 
+namespace platform::desktop {
+class WindowCentring;
+}
+
 namespace platform::ui {
 
 class Application;
 class FocusStyle;
-class WindowCentring;
 
 // Window properties and handlers are read from the layout's dynamic properties:
 //   BorderStyle   bsSizeable (default) or bsSingle: fixed at the size the layout gives
@@ -73,7 +76,7 @@ private:
     QWidget* firstTabStop() const;
 
     FocusStyle* FButtonStyle = nullptr;
-    WindowCentring* FCentring = nullptr; // only when the layout asks for poScreenCenter
+    desktop::WindowCentring* FCentring = nullptr; // only when the layout asks for poScreenCenter
     QString FCaption;
     QMetaMethod FOnCreate;
     QMetaMethod FOnCloseQuery;

@@ -1,5 +1,5 @@
 // The Wayland calls of the program, over libwayland-client: one look at the registry.
-#include "platform/ui/Wayland.h"
+#include "platform/desktop/Wayland.h"
 
 #include <wayland-client.h>
 
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform::ui::wayland {
+namespace platform::desktop::wayland {
 namespace {
 
 struct Registry {
@@ -100,4 +100,4 @@ std::optional<bool> compositorDrawsFrames(std::chrono::milliseconds wait) {
     return registry.decorationManager;
 }
 
-} // namespace platform::ui::wayland
+} // namespace platform::desktop::wayland

@@ -1,7 +1,7 @@
 // Centring a window's frame on the primary screen.
-#include "platform/ui/WindowCentring.h"
+#include "platform/desktop/WindowCentring.h"
 
-#include "platform/ui/X11.h"
+#include "platform/desktop/X11.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace platform::ui {
+namespace platform::desktop {
 namespace {
 
 // How long the window's first show waits for the window manager to say how large a frame it
@@ -111,4 +111,4 @@ bool WindowCentring::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace platform::ui
+} // namespace platform::desktop

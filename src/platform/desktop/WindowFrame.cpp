@@ -1,11 +1,10 @@
 // A fixed window's own frame: the style draws the title bar as it draws any (CC_TitleBar), and
 // the compositor moves and minimises the window when the bar asks it to.
-#include "platform/ui/WindowFrame.h"
+#include "platform/desktop/WindowFrame.h"
 
-#include "platform/ui/Wayland.h"
+#include "platform/desktop/FrameAccessible.h"
+#include "platform/desktop/Wayland.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -18,7 +17,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace platform::ui {
+namespace platform::desktop {
 namespace {
 
 // The compositor answers its registry in well under a millisecond; one that takes longer than
@@ -59,35 +58,7 @@ QString withModifiedMark(const QString& title, bool modified) {
     return shown;
 }
 
-// What screen readers get for the frame: the window's title bar, named by the title it shows; a
-// plain widget would count as a nameless filler.
-class FrameAccessible : public QAccessibleWidget {
-public:
-    explicit FrameAccessible(WindowFrame* frame)
-        : QAccessibleWidget(frame, QAccessible::TitleBar), FFrame(frame) {}
-
-    QString text(QAccessible::Text type) const override {
-        return type == QAccessible::Name ? FFrame->title() : QAccessibleWidget::text(type);
-    }
-
-private:
-    WindowFrame* FFrame;
-};
-
-QAccessibleInterface* accessibleFrame(const QString&, QObject* object) {
-    auto* frame = qobject_cast<WindowFrame*>(object);
-    return frame != nullptr ? new FrameAccessible(frame) : nullptr;
-}
-
 } // namespace
-
-void setWindowFlagsInPlace(QWidget* window, Qt::WindowFlags flags) {
-    if (window->testAttribute(Qt::WA_WState_Created)) {
-        window->setWindowFlags(flags);
-    } else {
-        window->overrideWindowFlags(flags);
-    }
-}
 
 bool WindowFrame::wanted() {
     // Qt's Wayland plugins are "wayland" and its variants ("wayland-egl" and the like).
@@ -98,7 +69,10 @@ bool WindowFrame::wanted() {
 }
 
 WindowFrame* WindowFrame::install(QWidget* window) {
-    setWindowFlagsInPlace(window, window->windowFlags() | Qt::FramelessWindowHint);
+    // Not yet created, the window takes its flags when it is; setWindowFlags() would reparent it
+    // and throw the tab order of its children away.
+    Q_ASSERT(!window->testAttribute(Qt::WA_WState_Created));
+    window->overrideWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
     const QList<QWidget*> children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     auto* frame = new WindowFrame(window);
     const int top = frame->topThickness();
@@ -118,8 +92,7 @@ WindowFrame* WindowFrame::install(QWidget* window) {
 }
 
 WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
-    static const bool accessible = (QAccessible::installFactory(accessibleFrame), true);
-    Q_UNUSED(accessible);
+    installFrameAccessible();
     setObjectName(QStringLiteral("orvalis_window_frame"));
     // The desktop's title font, whatever font the window's own controls are drawn in.
     // Set field by field, so that the form's own font does not override it.
@@ -320,4 +293,4 @@ void WindowFrame::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-} // namespace platform::ui
+} // namespace platform::desktop

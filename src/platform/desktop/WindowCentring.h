@@ -10,7 +10,7 @@
 class QWidget;
 struct xcb_connection_t;
 
-namespace platform::ui {
+namespace platform::desktop {
 
 // Where an outer frame of size OUTER has its top-left corner when it is centred on AREA
 // (rounded down); never past AREA's top or left edge, so that a frame larger than the screen
@@ -50,4 +50,4 @@ private:
     bool FPending = false;
 };
 
-} // namespace platform::ui
+} // namespace platform::desktop

@@ -7,11 +7,7 @@
 
 class QStyleOptionTitleBar;
 
-namespace platform::ui {
-
-// Gives WINDOW the flags FLAGS. A window not yet created takes them when it is; setWindowFlags()
-// would reparent it and throw the tab order of its children away.
-void setWindowFlagsInPlace(QWidget* window, Qt::WindowFlags flags);
+namespace platform::desktop {
 
 // Natively on a Wayland compositor that draws no frames, Qt draws one itself, and that frame
 // maximises and resizes any window. A fixed window gets this one instead: the window icon and
@@ -27,7 +23,7 @@ public:
     // offers to draw no frame (asked once, on the first call).
     static bool wanted();
 
-    // Makes WINDOW (a top-level not yet shown) frameless and puts the frame around it. A window
+    // Makes WINDOW (a top-level not yet created) frameless and puts the frame around it. A window
     // with a layout keeps its layout inside the frame; the children of one without a layout
     // move by the frame's top-left thickness, and the window grows by the whole frame.
     static WindowFrame* install(QWidget* window);
@@ -68,4 +64,4 @@ private:
     QStyle::SubControl FHovered = QStyle::SC_None;
 };
 
-} // namespace platform::ui
+} // namespace platform::desktop

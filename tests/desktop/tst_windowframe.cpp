@@ -1,8 +1,8 @@
 // The frame a fixed window draws itself where the compositor draws none: which buttons its title
 // bar offers for each set of window flags and what they do, found by clicking the whole bar as a
 // user could; the client area it leaves; the title it shows; the bar's active look.
+#include "platform/desktop/WindowFrame.h"
 #include "platform/ui/StatusBar.h"
-#include "platform/ui/WindowFrame.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace platform::ui;
+using namespace platform::desktop;
+using platform::ui::StatusBar;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-namespace platform::ui::wayland {
+namespace platform::desktop::wayland {
 
 // Whether the compositor WAYLAND_DISPLAY names offers to draw its windows' frames
 // (zxdg_decoration_manager_v1 in its registry), asked on a connection of our own that is
@@ -14,4 +14,4 @@ namespace platform::ui::wayland {
 // (WAYLAND_SOCKET).
 std::optional<bool> compositorDrawsFrames(std::chrono::milliseconds wait);
 
-} // namespace platform::ui::wayland
+} // namespace platform::desktop::wayland

@@ -1,5 +1,5 @@
 // The X server calls of the program, over xcb.
-#include "platform/ui/X11.h"
+#include "platform/desktop/X11.h"
 
 #include <xcb/xcb.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::ui::x11 {
+namespace platform::desktop::x11 {
 namespace {
 
 // An xcb reply, freed however the caller leaves.
@@ -135,4 +135,4 @@ void releaseWithCentreGravity(xcb_connection_t* connection, std::uint32_t window
     xcb_flush(connection);
 }
 
-} // namespace platform::ui::x11
+} // namespace platform::desktop::x11

@@ -9,7 +9,7 @@
 
 struct xcb_connection_t;
 
-namespace platform::ui::x11 {
+namespace platform::desktop::x11 {
 
 // True when DISPLAY names an X server that lets this user in (its authority file read as every
 // X client reads it); false when DISPLAY is unset or empty.
@@ -45,4 +45,4 @@ void holdOtherClients(xcb_connection_t* connection);
 // client asks to be centred (centre gravity), then lets the other clients go on.
 void releaseWithCentreGravity(xcb_connection_t* connection, std::uint32_t window);
 
-} // namespace platform::ui::x11
+} // namespace platform::desktop::x11

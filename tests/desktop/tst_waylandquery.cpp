@@ -3,7 +3,7 @@
 // and where no answer can come, it must give up in time and leave the toolkit's connection
 // alone. What the window makes of the answer is checked end to end (Weston in e2e.wayland;
 // mutter, KWin, sway in the desktop tests).
-#include "platform/ui/Wayland.h"
+#include "platform/desktop/Wayland.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using platform::ui::wayland::compositorDrawsFrames;
+using platform::desktop::wayland::compositorDrawsFrames;
 using namespace std::chrono_literals;
 
 namespace {

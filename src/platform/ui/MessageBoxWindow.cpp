@@ -1,0 +1,184 @@
+// A message box's window: its frame, its keys, the copy of its text, and a digest too wide for
+// the screen shown in lines.
+#include "platform/ui/MessageBoxWindow.h"
+
+#include "platform/desktop/BlankTitle.h"
+#include "platform/desktop/WindowFrame.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace platform::ui {
+namespace {
+
+// A run of characters with nothing to break it at, too wide for the box, is shown in lines of
+// this many characters: a digest's 32-bit words, so every line is whole groups.
+constexpr int kGroup = 8;
+
+// The widest a message box may grow on `screen` before Qt cuts its text off.
+int widthLimit(const QScreen* screen, int frameWidth) {
+    const int available = screen->availableGeometry().width();
+    const int ceiling = available <= 1024 ? available : std::min(available - 480, 1000);
+    return std::min(ceiling, available - frameWidth);
+}
+
+QString inLines(const QString& text, int groupsPerLine) {
+    QStringList lines;
+    for (qsizetype at = 0; at < text.size(); at += qsizetype{groupsPerLine} * kGroup) {
+        lines << text.mid(at, qsizetype{groupsPerLine} * kGroup);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+MessageBoxWindow::MessageBoxWindow(Icon icon, const QString& caption, const QString& text,
+                                   bool question, QWidget* owner)
+    : QMessageBox(icon, caption, text, question ? Yes | No : Ok, owner), FQuestion(question) {
+    // What the window manager offers: a box can be moved and closed, never minimised or
+    // maximised; the question cannot be closed either, it waits for Yes or No.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                            Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (!question) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    setWindowFlags(flags);
+    if (desktop::WindowFrame::wanted()) {
+        desktop::WindowFrame::install(this);
+    }
+}
+
+void MessageBoxWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        breakLongRun();
+    }
+    QMessageBox::showEvent(event);
+    if (windowTitle().isEmpty()) {
+        desktop::blankTitle(this);
+    }
+}
+
+void MessageBoxWindow::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copy();
+        event->accept();
+        return;
+    }
+    if (FQuestion && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void MessageBoxWindow::closeEvent(QCloseEvent* event) {
+    if (FQuestion) {
+        event->ignore();
+        return;
+    }
+    QMessageBox::closeEvent(event);
+}
+
+bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FLines && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
+        copy();
+        return true;
+    }
+    return QMessageBox::eventFilter(watched, event);
+}
+
+QLabel* MessageBoxWindow::textLabel() const {
+    return findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+}
+
+void MessageBoxWindow::copy() {
+    QString copied = text();
+    if (FLines != nullptr && FLines->hasSelectedText()) {
+        copied = FLines->selectedText();
+        copied.remove(QChar::ParagraphSeparator).remove(QChar::LineFeed);
+    } else if (const QLabel* label = textLabel(); label != nullptr && label->hasSelectedText()) {
+        copied = label->selectedText();
+    }
+    QGuiApplication::clipboard()->setText(copied);
+}
+
+int MessageBoxWindow::frameWidth() const {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const int measured = owner != nullptr && owner->isVisible()
+                             ? owner->frameGeometry().width() - owner->width()
+                             : 0;
+    return std::max(measured, 16);
+}
+
+int MessageBoxWindow::limit() const {
+    // Qt sizes a box for the screen under the pointer; the box itself opens on its owner's.
+    // Whichever is narrower decides.
+    int result = widthLimit(screen(), frameWidth());
+    if (const QScreen* pointer = QGuiApplication::screenAt(QCursor::pos())) {
+        result = std::min(result, widthLimit(pointer, frameWidth()));
+    }
+    return result;
+}
+
+int MessageBoxWindow::layoutWidth() {
+    layout()->invalidate();
+    layout()->activate();
+    return layout()->totalMinimumSize().width();
+}
+
+// Qt breaks a text too wide for the box at its spaces; a digest has none, and Qt would cut it
+// off. It is shown instead in as few lines of whole groups as the screen allows, in a label of
+// its own, so the box's text stays the digest itself.
+void MessageBoxWindow::breakLongRun() {
+    QLabel* label = textLabel();
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const QString whole = text();
+    if (FLines != nullptr || label == nullptr || grid == nullptr || whole.size() <= kGroup ||
+        std::any_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.isSpace(); })) {
+        return;
+    }
+    ensurePolished();
+    label->setWordWrap(false);
+    const int widthLimit = limit();
+    if (layoutWidth() <= widthLimit) {
+        return;
+    }
+    const int index = grid->indexOf(label);
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+
+    FLines = new QLabel(this);
+    FLines->setObjectName(QStringLiteral("msgbox_lines"));
+    FLines->setTextFormat(Qt::PlainText);
+    FLines->setAlignment(label->alignment());
+    FLines->setTextInteractionFlags(label->textInteractionFlags());
+    FLines->setContextMenuPolicy(Qt::NoContextMenu);
+    FLines->setAccessibleName(whole);
+    FLines->installEventFilter(this);
+    label->hide();
+    grid->addWidget(FLines, row, column, rowSpan, columnSpan);
+    // The box's other children are shown already; a hidden one would not count in the layout's
+    // size.
+    FLines->show();
+
+    const int groups = int((whole.size() + kGroup - 1) / kGroup);
+    for (int lines = 2; lines <= groups; ++lines) {
+        FLines->setText(inLines(whole, (groups + lines - 1) / lines));
+        if (layoutWidth() <= widthLimit) {
+            return;
+        }
+    }
+}
+
+} // namespace platform::ui
