@@ -3,12 +3,14 @@
 
 #include "platform/desktop/X11.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +18,9 @@
 namespace platform::desktop {
 namespace {
 
-// How long the window's first show waits for the window manager to say how large a frame it
-// will give the window: a window manager that answers at all does so within a few
-// milliseconds, one that does not must not hold the window back noticeably.
+// How long the first show waits for the window manager to say how large a frame it will give
+// the window: one that answers at all does so within a few milliseconds, one that does not must
+// not hold the window back noticeably. The window's thread goes on meanwhile.
 constexpr std::chrono::milliseconds kFrameAnswerWait{250};
 
 } // namespace
@@ -28,7 +30,18 @@ QPoint centredFrame(const QRect& area, const QSize& outer) {
             area.y() + std::max(0, (area.height() - outer.height()) / 2)};
 }
 
-WindowCentring::WindowCentring(QWidget* window) : QObject(window), FWindow(window) {}
+WindowCentring::WindowCentring(QWidget* window) : QObject(window), FWindow(window) {
+    FAnswerWait.setSingleShot(true);
+    FAnswerWait.setInterval(kFrameAnswerWait);
+    connect(&FAnswerWait, &QTimer::timeout, this, [this] {
+        stopWaiting();
+        showUnanswered();
+    });
+}
+
+WindowCentring::~WindowCentring() {
+    stopWaiting();
+}
 
 void WindowCentring::centre() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -41,11 +54,119 @@ void WindowCentring::centre() {
     FWindow->move(centredFrame(screen->geometry(), FWindow->frameGeometry().size()));
 }
 
-void WindowCentring::centreShown() {
-    if (placeInAnnouncedFrame()) {
+void WindowCentring::show(std::function<void()> show) {
+    if (FShow) {
+        FShow = std::move(show);
         return;
     }
+    if (FShownOnce) {
+        show();
+        return;
+    }
+    FShownOnce = true;
+    FShow = std::move(show);
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || !x11::framesAnnounced(connection)) {
+        showUnframed();
+        return;
+    }
+    // Created, not yet mapped: the window manager is asked about a window it has not seen.
+    const auto window = static_cast<std::uint32_t>(FWindow->winId());
+    if (!x11::frameRequestsGoUnanswered(connection) &&
+        x11::requestFrameExtents(connection, window)) {
+        FExtentsAtom = x11::frameExtentsAtom(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        FAnswerWait.start();
+        return;
+    }
+    showUnanswered();
+}
+
+void WindowCentring::cancel() {
+    stopWaiting();
+    FShow = nullptr;
+}
+
+void WindowCentring::stopWaiting() {
+    FAnswerWait.stop();
+    if (FExtentsAtom != 0) {
+        FExtentsAtom = 0;
+        if (QCoreApplication::instance() != nullptr) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        }
+    }
+}
+
+bool WindowCentring::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (FExtentsAtom == 0 || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) {
+        return false;
+    }
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    if (notify->atom != FExtentsAtom || notify->window != FWindow->winId() ||
+        notify->state != XCB_PROPERTY_NEW_VALUE) {
+        return false;
+    }
+    // The toolkit reads the notification too; the window is shown once it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            xcb_connection_t* connection = x11Connection();
+            const auto extents =
+                connection != nullptr && FExtentsAtom != 0
+                    ? x11::frameExtents(connection, static_cast<std::uint32_t>(FWindow->winId()))
+                    : std::nullopt;
+            if (extents) {
+                stopWaiting();
+                showAnswered(*extents);
+            }
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void WindowCentring::showAnswered(const x11::FrameExtents& extents) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QMargins frame(extents.left, extents.top, extents.right, extents.bottom);
+        const QPoint outer = centredFrame(screen->geometry(), FWindow->size().grownBy(frame));
+        // Moved by the client's own position, which the toolkit then asks the window manager to
+        // keep (static gravity), whether or not it already counts the frame the window manager
+        // announced.
+        const QPoint client = outer + QPoint(frame.left(), frame.top());
+        FWindow->move(client -
+                      (FWindow->geometry().topLeft() - FWindow->frameGeometry().topLeft()));
+    }
+    std::exchange(FShow, nullptr)();
+}
+
+void WindowCentring::showUnanswered() {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || compositorPlaces()) {
+        // A compositor's window manager for Xwayland is not held back by a server grab, and the
+        // window was left unplaced for it (centre()): KWin centres a new window itself.
+        std::exchange(FShow, nullptr)();
+        return;
+    }
+    // The window manager frames the window only when it is mapped. Centred as if it had no
+    // frame, with centre gravity the frame's centre goes where the client's would have been.
+    // The toolkit writes its own gravity as it maps the window, so the window manager is held
+    // until that is changed.
     centre();
+    const auto window = static_cast<std::uint32_t>(FWindow->winId());
+    const x11::ServerGrab grab(connection);
+    std::exchange(FShow, nullptr)();
+    x11::setCentreGravity(connection, window);
+}
+
+void WindowCentring::showUnframed() {
+    // Created first, so that a frame the platform knows of already counts.
+    FWindow->winId();
+    centre();
+    std::exchange(FShow, nullptr)();
     if (FWindow->frameGeometry().size() == FWindow->size() && FWindow->windowHandle() != nullptr) {
         FPending = true;
         FWindow->windowHandle()->installEventFilter(this);
@@ -62,41 +183,6 @@ bool WindowCentring::compositorPlaces() {
     // A Wayland session's X server is its compositor's Xwayland.
     return connection != nullptr && qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
            x11::framesAnnounced(connection);
-}
-
-bool WindowCentring::placeInAnnouncedFrame() {
-    QWindow* handle = FWindow->windowHandle();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    xcb_connection_t* connection = x11Connection();
-    if (handle == nullptr || handle->isExposed() || screen == nullptr || connection == nullptr ||
-        !x11::framesAnnounced(connection)) {
-        return false;
-    }
-    const auto window = static_cast<std::uint32_t>(FWindow->winId());
-    const auto extents = x11::requestFrameExtents(connection, window, kFrameAnswerWait);
-    if (!extents && compositorPlaces()) {
-        // A compositor's window manager for Xwayland is not held back by a server grab, and
-        // the window was left unplaced for it (centre()): KWin centres a new window itself.
-        return true;
-    }
-    if (!extents) {
-        // The window manager frames the window only when it is mapped. Centred as if it had no
-        // frame, with centre gravity the frame's centre goes where the client's would have
-        // been; the toolkit writes its own gravity as it maps the window, so the window
-        // manager waits until that is changed.
-        centre();
-        x11::holdOtherClients(connection);
-        QTimer::singleShot(
-            0, this, [connection, window] { x11::releaseWithCentreGravity(connection, window); });
-        return true;
-    }
-    const QMargins frame(extents->left, extents->top, extents->right, extents->bottom);
-    const QPoint outer = centredFrame(screen->geometry(), FWindow->size().grownBy(frame));
-    // Moved by the client's own position, which the toolkit then asks the window manager to keep
-    // (static gravity), whether or not it already counts the frame the window manager announced.
-    const QPoint client = outer + QPoint(frame.left(), frame.top());
-    FWindow->move(client - (FWindow->geometry().topLeft() - FWindow->frameGeometry().topLeft()));
-    return true;
 }
 
 bool WindowCentring::eventFilter(QObject* watched, QEvent* event) {

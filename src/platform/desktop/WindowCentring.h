@@ -1,16 +1,39 @@
 // Where a window is centred on the screen: its outer frame, on the primary screen, placed
 // before the window is first mapped from the frame the window manager says it will add.
+//
+// The first show takes one of these paths, by window manager:
+//
+// | window manager          | path                                 | why                        |
+// |-------------------------|--------------------------------------|----------------------------|
+// | openbox, mutter, xfwm4; | ask for the frame, map on the answer | they answer within a few   |
+// | mutter's Xwayland       |                                      | milliseconds               |
+// | KWin                    | centre gravity, under a server grab  | it never answers           |
+// | another that announces  | the same, kFrameAnswerWait later     | only the time tells it     |
+// | frames, never answers   |                                      | from a slow one            |
+// | i3; sway's Xwayland     | centred, again at the first exposure | they announce no frames    |
+// | Weston's Xwayland       | centred before the window is created | it takes no later move     |
+// | KWin's Xwayland         | left to the compositor               | it centres a new window    |
+// | native Wayland          | left to the compositor               | a client has no say there  |
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
 
 class QWidget;
 struct xcb_connection_t;
 
 namespace platform::desktop {
+
+namespace x11 {
+struct FrameExtents;
+}
 
 // Where an outer frame of size OUTER has its top-left corner when it is centred on AREA
 // (rounded down); never past AREA's top or left edge, so that a frame larger than the screen
@@ -18,9 +41,10 @@ namespace platform::desktop {
 QPoint centredFrame(const QRect& area, const QSize& outer);
 
 // Made by a form whose layout asks for poScreenCenter, and owned by it.
-class WindowCentring : public QObject {
+class WindowCentring : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit WindowCentring(QWidget* window);
+    ~WindowCentring() override;
 
     // Moves the window so that its outer frame, as far as it is known, is centred on the
     // primary screen; never past the screen's top or left edge. A window not yet created on a
@@ -28,26 +52,38 @@ public:
     // placed when it is shown, or by the compositor.
     void centre();
 
-    // centre(), for a window being shown but not yet mapped. On X11 the window manager is
-    // asked first which frame it will add, and the frame is centred from its answer, so that
-    // the window appears where it stays. Without an answer the window is centred again once it
-    // is on screen, if the frame is known then.
-    void centreShown();
+    // Shows the window through SHOW (which maps it), centred. The first time, on X11 the window
+    // manager is asked first which frame it will add, and SHOW runs once it has answered, or at
+    // once where it is known not to answer: the window appears where it stays, and the window's
+    // thread never waits for the answer. Later shows run SHOW at once.
+    void show(std::function<void()> show);
+
+    // Drops a show still waiting for the window manager's answer (the window is hidden again).
+    void cancel();
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Places the unmapped window from the frame the X11 window manager announces for it, or
-    // leaves it to the window manager to centre; false when neither is so.
-    bool placeInAnnouncedFrame();
+    void showAnswered(const x11::FrameExtents& extents);
+    void showUnanswered();
+    void stopWaiting();
+    // The window is centred as if it had no frame, and once more at its first exposure if it
+    // has one by then.
+    void showUnframed();
 
     static xcb_connection_t* x11Connection();
     // Whether the window runs on a compositor's Xwayland whose window manager announces frames.
     static bool compositorPlaces();
 
     QWidget* const FWindow;
-    bool FPending = false;
+    bool FShownOnce = false;
+    std::function<void()> FShow; // a show waiting for the window manager's answer
+    QTimer FAnswerWait;
+    std::uint32_t FExtentsAtom = 0;
+    bool FPending = false; // a correction at the first exposure
 };
 
 } // namespace platform::desktop

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 namespace platform::desktop::x11 {
@@ -75,49 +75,74 @@ bool framesAnnounced(xcb_connection_t* connection) {
     return std::find(names.begin(), names.end(), extents) != names.end();
 }
 
-std::optional<FrameExtents> requestFrameExtents(xcb_connection_t* connection, std::uint32_t window,
-                                                std::chrono::milliseconds wait) {
+bool frameRequestsGoUnanswered(xcb_connection_t* connection) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (screens.rem == 0 || check == XCB_ATOM_NONE) {
+        return false;
+    }
+    const auto manager =
+        property<xcb_window_t>(connection, screens.data->root, check, XCB_ATOM_WINDOW);
+    if (manager.empty()) {
+        return false;
+    }
+    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const auto cookie = xcb_get_property(connection, 0, manager.front(), netWmName, utf8, 0, 64);
+    const auto reply = owned(xcb_get_property_reply(connection, cookie, nullptr));
+    if (reply == nullptr || reply->format != 8) {
+        return false;
+    }
+    const std::string_view name(
+        static_cast<const char*>(xcb_get_property_value(reply.get())),
+        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    return name == "KWin";
+}
+
+std::uint32_t frameExtentsAtom(xcb_connection_t* connection) {
+    return atom(connection, "_NET_FRAME_EXTENTS");
+}
+
+bool requestFrameExtents(xcb_connection_t* connection, std::uint32_t window) {
     const auto geometry =
         owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
     const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (geometry == nullptr || extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE) {
-        return std::nullopt;
+    if (geometry == nullptr || request == XCB_ATOM_NONE) {
+        return false;
     }
-    const xcb_window_t root = geometry->root;
-
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = request;
-    xcb_send_event(connection, 0, root,
+    xcb_send_event(connection, 0, geometry->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+    return true;
+}
 
-    // The property is read again until it is there, not waited for as an event: the toolkit
-    // reads this connection's events on a thread of its own, and a reply is never one of them.
-    const auto end = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        const auto sides = property<std::uint32_t>(connection, window, extents, XCB_ATOM_CARDINAL);
-        if (sides.size() == 4) {
-            return FrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]),
-                                static_cast<int>(sides[2]), static_cast<int>(sides[3])};
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window) {
+    const auto sides = property<std::uint32_t>(connection, window, frameExtentsAtom(connection),
+                                               XCB_ATOM_CARDINAL);
+    if (sides.size() != 4) {
+        return std::nullopt;
     }
+    return FrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]),
+                        static_cast<int>(sides[2]), static_cast<int>(sides[3])};
 }
 
-void holdOtherClients(xcb_connection_t* connection) {
-    xcb_grab_server(connection);
-    xcb_flush(connection);
+ServerGrab::ServerGrab(xcb_connection_t* connection) : FConnection(connection) {
+    xcb_grab_server(FConnection);
+    xcb_flush(FConnection);
 }
 
-void releaseWithCentreGravity(xcb_connection_t* connection, std::uint32_t window) {
+ServerGrab::~ServerGrab() {
+    xcb_ungrab_server(FConnection);
+    xcb_flush(FConnection);
+}
+
+void setCentreGravity(xcb_connection_t* connection, std::uint32_t window) {
     // WM_SIZE_HINTS: flags, then x, y, width, height, the minimum and maximum sizes, the size
     // increments, the aspect ratios, the base size and last the window gravity.
     constexpr std::size_t kItems = 18;
@@ -131,8 +156,6 @@ void releaseWithCentreGravity(xcb_connection_t* connection, std::uint32_t window
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                             XCB_ATOM_WM_SIZE_HINTS, 32, kItems, hints.data());
     }
-    xcb_ungrab_server(connection);
-    xcb_flush(connection);
 }
 
 } // namespace platform::desktop::x11

@@ -3,7 +3,6 @@
 // that a helper without the toolkit can ask the same question the application asks.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -31,18 +30,40 @@ struct FrameExtents {
 // (_NET_FRAME_EXTENTS).
 bool framesAnnounced(xcb_connection_t* connection);
 
-// Asks the window manager which frame it will put around the window, before the window is
-// mapped, and waits at most WAIT for the answer. Empty when the window manager does not
-// answer in time: not every one that announces frames answers for a window it has not framed.
-std::optional<FrameExtents> requestFrameExtents(xcb_connection_t* connection, std::uint32_t window,
-                                                std::chrono::milliseconds wait);
+// Whether the window manager running is known to announce frames and yet never to answer
+// _NET_REQUEST_FRAME_EXTENTS for a window it has not framed yet (KWin, on X11 and as a Wayland
+// compositor's Xwayland window manager), so that asking it only delays the window.
+bool frameRequestsGoUnanswered(xcb_connection_t* connection);
 
-// Keeps every other client, the window manager too, waiting from now until
-// releaseWithCentreGravity(): a window mapped meanwhile is framed only after that.
-void holdOtherClients(xcb_connection_t* connection);
+// The atom of the property that carries a window's frame extents.
+std::uint32_t frameExtentsAtom(xcb_connection_t* connection);
+
+// Asks the window manager which frame it will put around the window, before the window is
+// mapped. It answers, if at all, by setting the window's frame extents: a property
+// notification, then frameExtents(). False when the request could not be sent.
+bool requestFrameExtents(xcb_connection_t* connection, std::uint32_t window);
+
+// The frame extents the window manager has set on the window; empty while it has set none.
+std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window);
+
+// Holds every other client, the window manager too, from its making to its end: what this
+// connection asks meanwhile (a window's map and its size hints) reaches the window manager as
+// one change. Nothing else waits that long, so it is held for a few requests and never across
+// an event loop; it ends with the scope that made it, however that scope is left.
+class ServerGrab {
+public:
+    explicit ServerGrab(xcb_connection_t* connection);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    xcb_connection_t* const FConnection;
+};
 
 // Changes the window's size hints so that the window manager centres the frame where the
-// client asks to be centred (centre gravity), then lets the other clients go on.
-void releaseWithCentreGravity(xcb_connection_t* connection, std::uint32_t window);
+// client asks to be centred (centre gravity). Written after the toolkit's own hints, which
+// it rewrites as it maps the window; under a ServerGrab the window manager sees only these.
+void setCentreGravity(xcb_connection_t* connection, std::uint32_t window);
 
 } // namespace platform::desktop::x11

@@ -142,12 +142,21 @@ void Form::closeEvent(QCloseEvent* event) {
 }
 
 void Form::setVisible(bool visible) {
+    if (FCentring == nullptr) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    if (!visible) {
+        FCentring->cancel();
+        QWidget::setVisible(false);
+        return;
+    }
     // The window is created where it is to be shown: some window managers (Weston's for
     // Xwayland) place a window where it was created and take no later move.
-    if (visible && !testAttribute(Qt::WA_WState_Created) && FCentring != nullptr) {
+    if (!testAttribute(Qt::WA_WState_Created)) {
         FCentring->centre();
     }
-    QWidget::setVisible(visible);
+    FCentring->show([this] { QWidget::setVisible(true); });
 }
 
 void Form::showEvent(QShowEvent* event) {
@@ -160,9 +169,6 @@ void Form::showEvent(QShowEvent* event) {
         if (QWidget* first = firstTabStop()) {
             first->setFocus(Qt::ActiveWindowFocusReason);
         }
-    }
-    if (FCentring != nullptr) {
-        FCentring->centreShown();
     }
 }
 
