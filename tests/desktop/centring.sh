@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The centring's X11 paths on a private X server with no window manager, beside a second client
+# (x11-probe) that says on the root window that frames are announced:
+# - nobody answers the frame request: the program centres with centre gravity, holding the
+#   server only while the window is mapped, so the second client's question is answered at
+#   once after the map;
+# - the probe answers it: the window is mapped on the answer, its frame centred from it.
+program=$1 probe=$2
+# shellcheck source=SCRIPTDIR/../e2e/xsession.sh
+source "$(dirname "$0")/../e2e/xsession.sh"
+start_xvfb
+
+# Starts the probe (with ARGS), then the program once the probe listens; leaves the probe's
+# lines in $work/probe.log and its exit status in probe_status.
+run_beside_probe() {  # ARG...
+    : >"$work/probe.log"
+    "$probe" 30 "$@" >"$work/probe.log" 2>&1 &
+    local probe_pid=$!
+    pids+=("$probe_pid")
+    retry 10 grep -q '^ready$' "$work/probe.log" || fail "x11-probe did not start: $(cat "$work/probe.log")"
+    start_program "$program"
+    probe_status=0
+    wait "$probe_pid" || probe_status=$?
+}
+
+# Sets window to the window the probe saw mapped, and width, height, left and top to its client
+# area.
+read_mapped_area() {
+    local id
+    id=$(sed -n 's/^mapped //p' "$work/probe.log")
+    [ -n "$id" ] || fail "the probe saw no window mapped: $(cat "$work/probe.log")"
+    window=$((id))
+    read -r width height left top < <(client_area "$window") || fail "no client area for $id"
+}
+
+quit_program() {
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+}
+
+# Unanswered: the frame is unknown, so the client area is centred and centre gravity asks the
+# window manager that frames it to keep the frame's centre there.
+run_beside_probe
+[ "$probe_status" = 0 ] || fail "the X server kept another client waiting after the window was mapped: $(tr '\n' ';' <"$work/probe.log")"
+answered=$(sed -n 's/^answered after \([0-9]*\) ms$/\1/p' "$work/probe.log")
+((answered <= 100)) || fail "another client waited $answered ms after the window was mapped"
+echo "unanswered: another client answered $answered ms after the map"
+read_mapped_area
+[ "$left,$top" = "$(((1024 - width) / 2)),$(((768 - height) / 2))" ] ||
+    fail "client area ${width}x$height at $left,$top, not centred"
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'window gravity: Center' ||
+    fail "no centre gravity: $(xprop -id "$window" WM_NORMAL_HINTS)"
+echo "unanswered: client area ${width}x$height centred at $left,$top, with centre gravity"
+quit_program
+
+# Answered: the window is placed so that the frame the probe announced is centred.
+run_beside_probe --answer 3,5,20,7
+[ "$probe_status" = 0 ] || fail "the X server kept another client waiting: $(tr '\n' ';' <"$work/probe.log")"
+read_mapped_area
+outer_left=$((left - 3)) outer_top=$((top - 20))
+[ "$outer_left,$outer_top" = "$(((1024 - width - 8) / 2)),$(((768 - height - 27) / 2))" ] ||
+    fail "frame at $outer_left,$outer_top for a client area ${width}x$height at $left,$top, not centred"
+echo "answered: frame $((width + 8))x$((height + 27)) centred at $outer_left,$outer_top"
+quit_program

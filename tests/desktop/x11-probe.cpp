@@ -1,0 +1,150 @@
+// A second X client beside the program, for a server that runs no window manager: it says on the
+// root window that frames are announced (_NET_FRAME_EXTENTS in _NET_SUPPORTED, for as long as it
+// is connected: the server forgets a property when its last client leaves), waits for the
+// program's window to be mapped and then asks the server a question, to tell whether the program
+// left the server held. With --answer it also plays the one part of a window manager that the
+// program waits for: it answers the request for a window's frame extents.
+//
+//   x11-probe SECONDS [--answer LEFT,RIGHT,TOP,BOTTOM]
+//
+// Prints "ready" once it listens, then "mapped WINDOW" and "answered after MS ms", or
+// "no answer within MS ms" when the server keeps it waiting. Exit status: 0 when the server
+// answered, 1 when it did not, 2 when no window was mapped within SECONDS.
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the question waits for its answer: far past any wait a working program causes.
+constexpr std::chrono::milliseconds kAnswerWait{2000};
+
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> Owned<Reply> owned(Reply* reply) {
+    return Owned<Reply>(reply, &std::free);
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+int msLeft(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The next event, waiting until END at the most.
+Owned<xcb_generic_event_t> nextEvent(xcb_connection_t* connection, Clock::time_point end) {
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            return owned(event);
+        }
+        if (xcb_connection_has_error(connection) != 0) {
+            return owned<xcb_generic_event_t>(nullptr);
+        }
+        pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (poll(&socket, 1, msLeft(end)) <= 0) {
+            return owned<xcb_generic_event_t>(nullptr);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--answer") == 0)) {
+        std::fprintf(stderr, "usage: %s SECONDS [--answer LEFT,RIGHT,TOP,BOTTOM]\n", argv[0]);
+        return 2;
+    }
+    const auto end = Clock::now() + std::chrono::seconds(std::atoi(argv[1]));
+    std::uint32_t extents[4] = {};
+    const bool answer = argc == 4 && std::sscanf(argv[3], "%u,%u,%u,%u", &extents[0], &extents[1],
+                                                 &extents[2], &extents[3]) == 4;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        std::fprintf(stderr, "x11-probe: no X server on DISPLAY\n");
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t frameExtents = atom(connection, "_NET_FRAME_EXTENTS");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const auto selected =
+        owned(xcb_request_check(connection, xcb_change_window_attributes_checked(
+                                                connection, root, XCB_CW_EVENT_MASK, &mask)));
+    if (selected != nullptr) {
+        std::fprintf(stderr, "x11-probe: cannot listen to the root window\n");
+        return 2;
+    }
+    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, 1,
+                        &frameExtents);
+    // Once the server has taken the property, the program cannot start without it.
+    const auto focus =
+        owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    for (;;) {
+        const auto event = nextEvent(connection, end);
+        if (event == nullptr) {
+            std::printf("no window mapped\n");
+            return 2;
+        }
+        const auto type = event->response_type & 0x7F;
+        if (type == XCB_CLIENT_MESSAGE && answer) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (message->type == request) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, message->window,
+                                    frameExtents, XCB_ATOM_CARDINAL, 32, 4, extents);
+                xcb_flush(connection);
+            }
+        } else if (type == XCB_MAP_NOTIFY) {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
+            if (map->override_redirect != 0) {
+                continue;
+            }
+            std::printf("mapped 0x%x\n", map->window);
+            std::fflush(stdout);
+            break;
+        }
+    }
+
+    // Any question will do; its answer comes only once no other client holds the server.
+    const auto asked = Clock::now();
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+    const auto answerEnd = asked + kAnswerWait;
+    for (;;) {
+        void* reply = nullptr;
+        if (xcb_poll_for_reply(connection, cookie.sequence, &reply, nullptr) != 0 &&
+            reply != nullptr) {
+            std::free(reply);
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+            std::printf("answered after %lld ms\n", static_cast<long long>(ms.count()));
+            return 0;
+        }
+        pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (xcb_connection_has_error(connection) != 0 || poll(&socket, 1, msLeft(answerEnd)) <= 0) {
+            std::printf("no answer within %lld ms\n", static_cast<long long>(kAnswerWait.count()));
+            return 1;
+        }
+        // Events that came first are read and dropped, so that the reply can be seen.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            std::free(event);
+        }
+    }
+}
