@@ -1,5 +1,6 @@
 // The question the program asks a Wayland compositor before its first window: a real compositor's
 // answer, read and let go of cleanly (this test runs under LeakSanitizer with no suppressions);
+// the answer of a compositor that offers the decoration manager, or only globals named like it;
 // and where no answer can come, it must give up in time and leave the toolkit's connection
 // alone. What the window makes of the answer is checked end to end (Weston in e2e.wayland;
 // mutter, KWin, sway in the desktop tests).
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <wayland-server-core.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,6 +23,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using platform::desktop::wayland::compositorDrawsFrames;
 using namespace std::chrono_literals;
@@ -55,6 +60,73 @@ private:
     QTemporaryDir FFolder;
     int FSocket = -1;
     bool FListening = false;
+};
+
+// A compositor of libwayland-server's on a thread of its own, in a runtime folder of its own,
+// whose registry offers globals of the given interface names and nothing else: the registry is
+// all the question reads, and no compositor installed here offers the decoration manager.
+class RegistryCompositor {
+public:
+    explicit RegistryCompositor(const QList<QByteArray>& names) : FNames(names) {
+        FDisplay = wl_display_create();
+        if (FDisplay == nullptr || !FFolder.isValid()) {
+            return;
+        }
+        const QByteArray socket = QFile::encodeName(FFolder.filePath(QStringLiteral("registry")));
+        FListening = wl_display_add_socket_fd(FDisplay, listeningSocket(socket)) == 0;
+        for (const QByteArray& name : FNames) {
+            FInterfaces.push_back(wl_interface{name.constData(), 1, 0, nullptr, 0, nullptr});
+        }
+        for (const wl_interface& interface : FInterfaces) {
+            wl_global_create(FDisplay, &interface, 1, nullptr, &bound);
+        }
+        FThread = std::thread([display = FDisplay] { wl_display_run(display); });
+    }
+    ~RegistryCompositor() {
+        if (FThread.joinable()) {
+            wl_display_terminate(FDisplay);
+            FThread.join();
+        }
+        if (FDisplay != nullptr) {
+            wl_display_destroy_clients(FDisplay);
+            wl_display_destroy(FDisplay);
+        }
+    }
+    RegistryCompositor(const RegistryCompositor&) = delete;
+    RegistryCompositor& operator=(const RegistryCompositor&) = delete;
+
+    bool listening() const { return FListening && FThread.joinable(); }
+    QString folder() const { return FFolder.path(); }
+
+private:
+    static int listeningSocket(const QByteArray& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd, 4) != 0) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            return -1;
+        }
+        return fd;
+    }
+
+    // The query only reads the registry; a client that binds gets a resource with no requests.
+    static void bound(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
+        Q_UNUSED(client);
+        Q_UNUSED(version);
+        Q_UNUSED(id);
+    }
+
+    QTemporaryDir FFolder;
+    const QList<QByteArray> FNames;
+    std::vector<wl_interface> FInterfaces;
+    wl_display* FDisplay = nullptr;
+    bool FListening = false;
+    std::thread FThread;
 };
 
 // Sets the session's variables for the scope, and puts back what was there.
@@ -94,6 +166,8 @@ class WaylandQueryTest : public QObject {
 
 private slots:
     void westonDrawsNoFrames();
+    void theDecorationManagerAloneSaysFramesAreDrawn_data();
+    void theDecorationManagerAloneSaysFramesAreDrawn();
     void noAnswerInTimeIsNoAnswer_data();
     void noAnswerInTimeIsNoAnswer();
     void toolkitsOwnSocketIsLeftAlone();
@@ -129,6 +203,31 @@ void WaylandQueryTest::westonDrawsNoFrames() {
     }
     compositor.terminate();
     QVERIFY(compositor.waitForFinished(5000));
+}
+
+void WaylandQueryTest::theDecorationManagerAloneSaysFramesAreDrawn_data() {
+    QTest::addColumn<QList<QByteArray>>("globals");
+    QTest::addColumn<bool>("drawsFrames");
+    // The globals a compositor that draws frames offers around it (sway's, in part).
+    const QList<QByteArray> others = {"wl_compositor", "xdg_wm_base", "wl_seat", "wl_output"};
+    QTest::newRow("the decoration manager among others")
+        << (others + QList<QByteArray>{"zxdg_decoration_manager_v1"}) << true;
+    QTest::newRow("the decoration manager first")
+        << QList<QByteArray>{"zxdg_decoration_manager_v1"} << true;
+    QTest::newRow("no decoration manager") << others << false;
+    QTest::newRow("names that only begin or end like it")
+        << QList<QByteArray>{"zxdg_decoration_manager", "zxdg_decoration_manager_v10",
+                             "zxdg_toplevel_decoration_v1", "xdg_decoration_manager_v1"}
+        << false;
+}
+
+void WaylandQueryTest::theDecorationManagerAloneSaysFramesAreDrawn() {
+    QFETCH(QList<QByteArray>, globals);
+    QFETCH(bool, drawsFrames);
+    const RegistryCompositor compositor(globals);
+    QVERIFY(compositor.listening());
+    const Session session(QFile::encodeName(compositor.folder()), "registry", QByteArray());
+    QCOMPARE(compositorDrawsFrames(5000ms), std::optional<bool>(drawsFrames));
 }
 
 void WaylandQueryTest::noAnswerInTimeIsNoAnswer_data() {
