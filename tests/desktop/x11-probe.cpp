@@ -10,6 +10,8 @@
 // Prints "ready" once it listens, then "mapped WINDOW" and "answered after MS ms", or
 // "no answer within MS ms" when the server keeps it waiting. Exit status: 0 when the server
 // answered, 1 when it did not, 2 when no window was mapped within SECONDS.
+#include "support/XcbReply.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -28,17 +30,8 @@ using Clock = std::chrono::steady_clock;
 // How long the question waits for its answer: far past any wait a working program causes.
 constexpr std::chrono::milliseconds kAnswerWait{2000};
 
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-template <typename Reply> Owned<Reply> owned(Reply* reply) {
-    return Owned<Reply>(reply, &std::free);
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto reply = owned(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+using testsupport::atom;
+using testsupport::owned;
 
 int msLeft(Clock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
@@ -46,7 +39,8 @@ int msLeft(Clock::time_point end) {
 }
 
 // The next event, waiting until END at the most.
-Owned<xcb_generic_event_t> nextEvent(xcb_connection_t* connection, Clock::time_point end) {
+testsupport::Owned<xcb_generic_event_t> nextEvent(xcb_connection_t* connection,
+                                                  Clock::time_point end) {
     for (;;) {
         if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             return owned(event);

@@ -4,6 +4,8 @@
 // appeared, until SECONDS have passed since. A shell script cannot poll fast enough to see a
 // window that is put somewhere and moved a frame later; the server's events show every step.
 // Exit status: 0 when the window appeared, 1 when it did not within SECONDS.
+#include "support/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -20,17 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-template <typename Reply> Owned<Reply> owned(Reply* reply) {
-    return Owned<Reply>(reply, &std::free);
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto reply = owned(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+using testsupport::atom;
+using testsupport::owned;
 
 std::string text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
     const auto reply = owned(xcb_get_property_reply(
