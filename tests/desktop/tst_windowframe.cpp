@@ -27,8 +27,15 @@ public:
     bool refuseClose = false;
     bool minimised = false;
     bool maximised = false;
+    // Where the window itself was pressed, not one of its children.
+    QList<QPoint> presses;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        presses << event->position().toPoint();
+        QWidget::mousePressEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         ++closeEvents;
         event->setAccepted(!refuseClose);
@@ -63,6 +70,12 @@ void showAgain(QWidget& window) {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
+// A click where the user clicks: at POSITION in the window as the platform delivers it, so that
+// the window finds the widget there as it does for the pointer.
+void clickAt(QWidget& window, const QPoint& position) {
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, position);
+}
+
 } // namespace
 
 class WindowFrameTest : public QObject {
@@ -73,6 +86,7 @@ private slots:
     void barOffersWhatTheFlagsAsk_data();
     void barOffersWhatTheFlagsAsk();
     void closeButtonAsksTheWindow();
+    void frameTakesOnlyItsBarAndBorder();
     void clientAreaKeepsItsSize();
     void layoutStaysInsideTheFrame();
     void titleAsTheWindowShowsIt_data();
@@ -119,17 +133,18 @@ void WindowFrameTest::barOffersWhatTheFlagsAsk() {
     const QSize size = window.size();
     const int middle = frame->border() + (frame->topThickness() - frame->border()) / 2;
     for (int x = 0; x < window.width(); ++x) {
-        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(x, middle));
+        clickAt(window, QPoint(x, middle));
         if (!window.isVisible() || window.isMinimized()) {
             showAgain(window);
         }
         if (x % 4 == 0) {
-            QTest::mouseDClick(frame, Qt::LeftButton, {}, QPoint(x, middle));
+            QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(x, middle));
             if (!window.isVisible() || window.isMinimized()) {
                 showAgain(window);
             }
         }
     }
+    QVERIFY2(window.presses.isEmpty(), "a press on the bar went past it to the window");
     QCOMPARE(window.minimised, minimises);
     QCOMPARE(window.closeEvents > 0, closes);
     QVERIFY2(!window.maximised, "a click on the bar maximised the window");
@@ -161,6 +176,38 @@ void WindowFrameTest::closeButtonAsksTheWindow() {
     QTest::mouseClick(frame, Qt::LeftButton, {}, close);
     QCOMPARE(window.closeEvents, 2);
     QVERIFY(!window.isVisible());
+}
+
+// A press on the frame is the frame's; anywhere inside it, on the client area, the window's own,
+// as under a compositor's frame. Every pixel of a line down through the bar and of one across
+// the borders is pressed, the edges of the client area included.
+void WindowFrameTest::frameTakesOnlyItsBarAndBorder() {
+    Client window(Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    const QRect client = window.contentsRect();
+    QCOMPARE(client.size(), QSize(321, 130));
+
+    QList<QPoint> points;
+    for (int y = 0; y < window.height(); ++y) {
+        points << QPoint(client.center().x(), y);
+    }
+    for (int x = 0; x < window.width(); ++x) {
+        points << QPoint(x, client.center().y());
+    }
+    for (const QPoint& point : points) {
+        window.presses.clear();
+        clickAt(window, point);
+        const QList<QPoint> expected =
+            client.contains(point) ? QList<QPoint>{point} : QList<QPoint>{};
+        QVERIFY2(window.presses == expected,
+                 qPrintable(QStringLiteral("pressed at %1,%2; the window got %3 presses")
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(window.presses.size())));
+    }
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.closeEvents, 0);
 }
 
 // The main window's layout: its controls where the layout puts them, relative to a client area
@@ -204,6 +251,12 @@ void WindowFrameTest::layoutStaysInsideTheFrame() {
     const QRect client = framed.rect().adjusted(frame->border(), frame->topThickness(),
                                                 -frame->border(), -frame->border());
     QCOMPARE(framed.contentsRect(), client);
+    // Grown as the box laid itself out, the frame still leaves the client area to the box.
+    for (const QPoint& point : {client.topLeft(), client.topRight(), client.center(),
+                                client.bottomLeft(), client.bottomRight()}) {
+        QVERIFY(framed.childAt(point) != frame);
+    }
+    QCOMPARE(framed.childAt(QPoint(client.center().x(), 0)), frame);
     for (const QWidget* child : framed.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child != frame && child->isVisible()) {
             QVERIFY2(client.contains(child->geometry()), qPrintable(child->objectName()));

@@ -217,6 +217,14 @@ void WindowFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void WindowFrame::resizeEvent(QResizeEvent* event) {
+    // The frame lies over the whole window, but only its bar and border are the frame's: a press
+    // on the client area they surround is the window's own, as under a compositor's frame.
+    const QRect client = rect().adjusted(kBorder, topThickness(), -kBorder, -kBorder);
+    setMask(QRegion(rect()).subtracted(QRegion(client)));
+    QWidget::resizeEvent(event);
+}
+
 void WindowFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QStyleOptionTitleBar option;

@@ -14,7 +14,7 @@ namespace platform::desktop {
 // its title, a minimise button when the window's flags ask for one, a close button when they
 // ask for a close button, never a maximise button, no edge to resize by. Dragging the bar moves
 // the window; a double click on it does nothing. The window's client area keeps its size: the
-// frame is added around it.
+// frame is added around it, and a press there is the window's, not the frame's.
 class WindowFrame : public QWidget {
     Q_OBJECT
 
@@ -42,6 +42,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
