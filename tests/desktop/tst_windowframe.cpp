@@ -89,6 +89,8 @@ private slots:
     void frameTakesOnlyItsBarAndBorder();
     void clientAreaKeepsItsSize();
     void layoutStaysInsideTheFrame();
+    void titleInTheWindowsFont_data();
+    void titleInTheWindowsFont();
     void titleAsTheWindowShowsIt_data();
     void titleAsTheWindowShowsIt();
     void barShowsWhetherTheWindowIsActive();
@@ -264,6 +266,45 @@ void WindowFrameTest::layoutStaysInsideTheFrame() {
     }
     QCOMPARE(framed.size(), plain.size().grownBy(QMargins(frame->border(), frame->topThickness(),
                                                           frame->border(), frame->border())));
+}
+
+void WindowFrameTest::titleInTheWindowsFont_data() {
+    QTest::addColumn<QFont>("windowFont");
+
+    QTest::newRow("the application's font") << QApplication::font();
+    QFont pixels = QApplication::font();
+    pixels.setPixelSize(11);
+    QTest::newRow("a form's text height, in pixels") << pixels;
+    QFont large = QApplication::font();
+    large.setPointSize(24);
+    QTest::newRow("a large font") << large;
+    QFont serif(QStringLiteral("DejaVu Serif"), 10);
+    QTest::newRow("another family") << serif;
+}
+
+// The title is drawn as the desktops' own bars draw one: in the window's font, bold, at the
+// size of the window's text; the bar holds a line of it. A font the window takes later leaves
+// the title in the font the bar was measured in.
+void WindowFrameTest::titleInTheWindowsFont() {
+    QFETCH(QFont, windowFont);
+
+    QWidget window;
+    window.setFont(windowFont);
+    const WindowFrame* frame = WindowFrame::install(&window);
+    const QFontInfo expected(window.font());
+    const QFontInfo title(frame->font());
+    QVERIFY(title.bold());
+    QVERIFY(!QFontInfo(window.font()).bold());
+    QCOMPARE(title.family(), expected.family());
+    QCOMPARE(title.pixelSize(), expected.pixelSize());
+    QCOMPARE(title.italic(), expected.italic());
+    QVERIFY2(frame->topThickness() - frame->border() >= QFontMetrics(frame->font()).height(),
+             "the bar is lower than a line of its title");
+
+    QFont later = window.font();
+    later.setPixelSize(3 * expected.pixelSize());
+    window.setFont(later);
+    QCOMPARE(QFontInfo(frame->font()).pixelSize(), expected.pixelSize());
 }
 
 void WindowFrameTest::titleAsTheWindowShowsIt_data() {

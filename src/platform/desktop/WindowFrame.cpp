@@ -6,7 +6,6 @@
 #include "platform/desktop/Wayland.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
@@ -94,15 +93,12 @@ WindowFrame* WindowFrame::install(QWidget* window) {
 WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
     installFrameAccessible();
     setObjectName(QStringLiteral("orvalis_window_frame"));
-    // The desktop's title font, whatever font the window's own controls are drawn in.
-    // Set field by field, so that the form's own font does not override it.
-    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    title.setFamilies(title.families());
-    if (title.pointSizeF() > 0) {
-        title.setPointSizeF(title.pointSizeF());
-    } else {
-        title.setPixelSize(title.pixelSize());
-    }
+    // The window's own font in bold, as the desktops' own bars draw a title; the desktop's title
+    // font is a heading's, half as large again. Every field is set, so that the title keeps the
+    // font the bar is measured in below whatever the window's font becomes.
+    QFont title = window->font();
+    title.setBold(true);
+    title.setResolveMask(QFont::AllPropertiesResolved);
     setFont(title);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
