@@ -95,6 +95,8 @@ private slots:
     void titleAsTheWindowShowsIt();
     void barShowsWhetherTheWindowIsActive();
     void screenReadersFindTheTitleBar();
+    void screenReadersPressTheBarsButtons_data();
+    void screenReadersPressTheBarsButtons();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -372,6 +374,72 @@ void WindowFrameTest::screenReadersFindTheTitleBar() {
     QVERIFY2(bar != nullptr, "the frame is not among the window's accessible children");
     QCOMPARE(bar->role(), QAccessible::TitleBar);
     QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis[*]"));
+}
+
+void WindowFrameTest::screenReadersPressTheBarsButtons_data() {
+    QTest::addColumn<Qt::WindowFlags>("flags");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("main window") << (Qt::Window | kTitled | kClosable |
+                                     Qt::WindowMinimizeButtonHint)
+                                 << QStringList{QStringLiteral("Minimize"),
+                                                QStringLiteral("Close")};
+    QTest::newRow("minimise alone") << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint)
+                                    << QStringList{QStringLiteral("Minimize")};
+    QTest::newRow("digest box") << (Qt::Dialog | kTitled | kClosable)
+                                << QStringList{QStringLiteral("Close")};
+    QTest::newRow("question") << (Qt::Dialog | kTitled) << QStringList{};
+}
+
+// The bar's buttons are the title bar's children for a screen reader: named buttons where the
+// bar shows them, found there again, and pressed by the reader they do what a click does. The
+// close is the window's to refuse, as a click's is.
+void WindowFrameTest::screenReadersPressTheBarsButtons() {
+    QFETCH(Qt::WindowFlags, flags);
+    QFETCH(QStringList, names);
+
+    Client window(flags);
+    window.refuseClose = true;
+    // Away from the screen's origin, where the bar's and the screen's coordinates would agree.
+    window.move(57, 43);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame);
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->role(), QAccessible::TitleBar);
+    const QRect barOnScreen(frame->mapToGlobal(QPoint(0, 0)),
+                            QSize(frame->width(), frame->topThickness()));
+    QCOMPARE(barOnScreen.topLeft(), QPoint(57, 43));
+
+    QCOMPARE(bar->childCount(), names.size());
+    for (int index = 0; index < bar->childCount(); ++index) {
+        QAccessibleInterface* button = bar->child(index);
+        QVERIFY(button != nullptr);
+        QVERIFY(button->isValid());
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), names.at(index));
+        QCOMPARE(button->parent(), bar);
+        QCOMPARE(bar->indexOfChild(button), index);
+        QCOMPARE(bar->child(index), button);
+        const QRect rect = button->rect();
+        QVERIFY2(!rect.isEmpty() && barOnScreen.contains(rect), qPrintable(names.at(index)));
+        QCOMPARE(bar->childAt(rect.center().x(), rect.center().y()), button);
+        QVERIFY(!button->state().invisible);
+
+        QAccessibleActionInterface* action = button->actionInterface();
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        action->doAction(QAccessibleActionInterface::pressAction());
+        if (names.at(index) == QStringLiteral("Minimize")) {
+            QTRY_VERIFY(window.minimised);
+            showAgain(window);
+        } else {
+            QTRY_COMPARE(window.closeEvents, 1);
+            QVERIFY2(window.isVisible(), "a refused close closed the window");
+        }
+    }
+    QCOMPARE(window.minimised, names.contains(QStringLiteral("Minimize")));
+    QCOMPARE(window.closeEvents, names.contains(QStringLiteral("Close")) ? 1 : 0);
 }
 
 QTEST_MAIN(WindowFrameTest)

@@ -173,17 +173,39 @@ QRect WindowFrame::controlRect(QStyle::SubControl control) const {
     return style()->subControlRect(QStyle::CC_TitleBar, &option, control, this);
 }
 
+QList<QStyle::SubControl> WindowFrame::buttons() const {
+    QList<QStyle::SubControl> shown;
+    for (const QStyle::SubControl button :
+         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarCloseButton}) {
+        if (!controlRect(button).isEmpty()) {
+            shown << button;
+        }
+    }
+    return shown;
+}
+
 QStyle::SubControl WindowFrame::controlAt(const QPoint& position) const {
     if (!barRect().contains(position)) {
         return QStyle::SC_None;
     }
-    for (const QStyle::SubControl button :
-         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarCloseButton}) {
+    for (const QStyle::SubControl button : buttons()) {
         if (controlRect(button).contains(position)) {
             return button;
         }
     }
     return QStyle::SC_TitleBarLabel;
+}
+
+void WindowFrame::activate(QStyle::SubControl button) {
+    if (!buttons().contains(button)) {
+        return;
+    }
+    if (button == QStyle::SC_TitleBarMinButton) {
+        FWindow->showMinimized();
+    } else if (button == QStyle::SC_TitleBarCloseButton) {
+        // The same close as the compositor's or Alt+F4: the window may still refuse it.
+        FWindow->close();
+    }
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -273,14 +295,8 @@ void WindowFrame::mouseReleaseEvent(QMouseEvent* event) {
     const QStyle::SubControl pressed = FPressed;
     FPressed = QStyle::SC_None;
     update();
-    if (controlAt(event->position().toPoint()) != pressed) {
-        return;
-    }
-    if (pressed == QStyle::SC_TitleBarMinButton) {
-        FWindow->showMinimized();
-    } else if (pressed == QStyle::SC_TitleBarCloseButton) {
-        // The same close as the compositor's or Alt+F4: the window may still refuse it.
-        FWindow->close();
+    if (controlAt(event->position().toPoint()) == pressed) {
+        activate(pressed);
     }
 }
 

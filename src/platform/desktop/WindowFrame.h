@@ -39,6 +39,13 @@ public:
     // coordinates; empty when the bar has no such control.
     QRect controlRect(QStyle::SubControl control) const;
 
+    // The buttons the bar shows (SC_TitleBarMinButton, SC_TitleBarCloseButton), in reading order.
+    QList<QStyle::SubControl> buttons() const;
+
+    // Does what a click on BUTTON does: minimises the window, or asks it to close, which it may
+    // refuse.
+    void activate(QStyle::SubControl button);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
