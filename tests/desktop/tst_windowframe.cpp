@@ -25,7 +25,7 @@ public:
 
     int closeEvents = 0;
     bool refuseClose = false;
-    bool minimised = false;
+    int minimisations = 0;
     bool maximised = false;
     // Where the window itself was pressed, not one of its children.
     QList<QPoint> presses;
@@ -43,7 +43,7 @@ protected:
 
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::WindowStateChange) {
-            minimised = minimised || windowState().testFlag(Qt::WindowMinimized);
+            minimisations += windowState().testFlag(Qt::WindowMinimized) ? 1 : 0;
             maximised = maximised || windowState().testFlag(Qt::WindowMaximized) ||
                         windowState().testFlag(Qt::WindowFullScreen);
         }
@@ -105,38 +105,53 @@ void WindowFrameTest::initTestCase() {
 }
 
 void WindowFrameTest::barOffersWhatTheFlagsAsk_data() {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
     QTest::addColumn<Qt::WindowFlags>("flags");
     QTest::addColumn<bool>("minimises");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("main window: biSystemMenu|biMinimize")
-        << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint) << true << true;
-    QTest::newRow("all three border icons: still no maximise")
-        << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint |
-            Qt::WindowMaximizeButtonHint)
-        << true << true;
-    QTest::newRow("biMinimize alone")
-        << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint) << true << false;
-    QTest::newRow("digest box: closable dialog")
-        << (Qt::Dialog | kTitled | kClosable) << false << true;
-    QTest::newRow("question: no button at all") << (Qt::Dialog | kTitled) << false << false;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const char* const side = direction == Qt::LeftToRight ? "" : ", right to left";
+        QTest::addRow("main window: biSystemMenu|biMinimize%s", side)
+            << direction << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint)
+            << true << true;
+        QTest::addRow("all three border icons: still no maximise%s", side)
+            << direction
+            << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint |
+                Qt::WindowMaximizeButtonHint)
+            << true << true;
+        QTest::addRow("biMinimize alone%s", side)
+            << direction << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint) << true << false;
+        QTest::addRow("digest box: closable dialog%s", side)
+            << direction << (Qt::Dialog | kTitled | kClosable) << false << true;
+        QTest::addRow("question: no button at all%s", side)
+            << direction << (Qt::Dialog | kTitled) << false << false;
+    }
 }
 
 // Every pixel of the bar is clicked once, and every fourth one double-clicked: what happens to
-// the window is what the flags ask for, and nothing maximises it or changes its size.
+// the window is what the flags ask for, and nothing maximises it or changes its size. The
+// buttons are found where the clicks found them: at the bar's end where lines of text end, the
+// close button outermost.
 void WindowFrameTest::barOffersWhatTheFlagsAsk() {
+    QFETCH(Qt::LayoutDirection, direction);
     QFETCH(Qt::WindowFlags, flags);
     QFETCH(bool, minimises);
     QFETCH(bool, closes);
 
     Client window(flags);
+    window.setLayoutDirection(direction);
     WindowFrame* frame = framedAndShown(window);
     QVERIFY(frame != nullptr);
     QVERIFY2(window.windowFlags().testFlag(Qt::FramelessWindowHint),
              "the platform's own frame would still be drawn");
     const QSize size = window.size();
     const int middle = frame->border() + (frame->topThickness() - frame->border()) / 2;
+    QList<int> minimisedAt;
+    QList<int> closedAt;
     for (int x = 0; x < window.width(); ++x) {
+        const int minimisations = window.minimisations;
+        const int closeEvents = window.closeEvents;
         clickAt(window, QPoint(x, middle));
         if (!window.isVisible() || window.isMinimized()) {
             showAgain(window);
@@ -147,10 +162,26 @@ void WindowFrameTest::barOffersWhatTheFlagsAsk() {
                 showAgain(window);
             }
         }
+        if (window.minimisations != minimisations) {
+            minimisedAt << x;
+        }
+        if (window.closeEvents != closeEvents) {
+            closedAt << x;
+        }
     }
     QVERIFY2(window.presses.isEmpty(), "a press on the bar went past it to the window");
-    QCOMPARE(window.minimised, minimises);
-    QCOMPARE(window.closeEvents > 0, closes);
+    QCOMPARE(!minimisedAt.isEmpty(), minimises);
+    QCOMPARE(!closedAt.isEmpty(), closes);
+    const bool leftToRight = direction == Qt::LeftToRight;
+    for (const int x : minimisedAt + closedAt) {
+        QVERIFY2(leftToRight ? x > window.width() / 2 : x < window.width() / 2,
+                 qPrintable(QStringLiteral("a button at %1 of %2").arg(x).arg(window.width())));
+    }
+    if (minimises && closes) {
+        QVERIFY2(leftToRight ? closedAt.first() > minimisedAt.last()
+                             : closedAt.last() < minimisedAt.first(),
+                 "the close button is not the outermost");
+    }
     QVERIFY2(!window.maximised, "a click on the bar maximised the window");
     QCOMPARE(window.size(), size);
     QCOMPARE(frame->controlRect(QStyle::SC_TitleBarMinButton).isEmpty(), !minimises);
@@ -431,14 +462,14 @@ void WindowFrameTest::screenReadersPressTheBarsButtons() {
         QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         action->doAction(QAccessibleActionInterface::pressAction());
         if (names.at(index) == QStringLiteral("Minimize")) {
-            QTRY_VERIFY(window.minimised);
+            QTRY_COMPARE(window.minimisations, 1);
             showAgain(window);
         } else {
             QTRY_COMPARE(window.closeEvents, 1);
             QVERIFY2(window.isVisible(), "a refused close closed the window");
         }
     }
-    QCOMPARE(window.minimised, names.contains(QStringLiteral("Minimize")));
+    QCOMPARE(window.minimisations, names.contains(QStringLiteral("Minimize")) ? 1 : 0);
     QCOMPARE(window.closeEvents, names.contains(QStringLiteral("Close")) ? 1 : 0);
 }
 
