@@ -94,6 +94,7 @@ private slots:
     void titleAsTheWindowShowsIt_data();
     void titleAsTheWindowShowsIt();
     void barShowsWhetherTheWindowIsActive();
+    void borderRunsAllRound();
     void screenReadersFindTheTitleBar();
     void screenReadersPressTheBarsButtons_data();
     void screenReadersPressTheBarsButtons();
@@ -386,6 +387,52 @@ void WindowFrameTest::barShowsWhetherTheWindowIsActive() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(frame->grab().toImage(), active);
+}
+
+// The border is drawn whole at any scale: every pixel of the screen's under the frame's border
+// below the bar is the border's colour, and the client area begins right inside it.
+void WindowFrameTest::borderRunsAllRound() {
+    Client window(Qt::Window | kTitled | kClosable);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    const QImage image = window.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(image.size(), (QSizeF(window.size()) * ratio).toSize());
+    qInfo("at %g screen pixels to the frame's", ratio);
+    const QPalette::ColorGroup group =
+        window.isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QRgb border = frame->palette().color(group, QPalette::Shadow).rgb();
+    const QRgb background = window.palette().color(group, QPalette::Window).rgb();
+    QVERIFY(border != background);
+
+    const int thickness = qRound(frame->border() * ratio);
+    const int top = qRound(frame->topThickness() * ratio);
+    const auto at = [&](int x, int y) {
+        return QStringLiteral("at %1,%2 of %3 x %4")
+            .arg(x)
+            .arg(y)
+            .arg(image.width())
+            .arg(image.height());
+    };
+    for (int y = top; y < image.height(); ++y) {
+        for (int inset = 0; inset < thickness; ++inset) {
+            for (const int x : {inset, image.width() - 1 - inset}) {
+                QVERIFY2(image.pixel(x, y) == border, qPrintable(at(x, y)));
+            }
+        }
+        if (y < image.height() - thickness) {
+            for (const int x : {thickness, image.width() - 1 - thickness}) {
+                QVERIFY2(image.pixel(x, y) == background, qPrintable(at(x, y)));
+            }
+        }
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        for (int inset = 0; inset < thickness; ++inset) {
+            QVERIFY2(image.pixel(x, image.height() - 1 - inset) == border,
+                     qPrintable(at(x, image.height() - 1 - inset)));
+            QVERIFY2(image.pixel(x, inset) == border, qPrintable(at(x, inset)));
+        }
+    }
 }
 
 // Among the window's children a screen reader finds a title bar named by the title it shows,

@@ -250,11 +250,16 @@ void WindowFrame::paintEvent(QPaintEvent*) {
     option.rect = barRect();
     style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
 
+    // Filled rather than stroked: a pen's line lies half a pixel off the edge at a scale other
+    // than 1, and left the screen's outermost pixels on the right and bottom unpainted.
     const QPalette::ColorGroup group =
         FWindow->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
-    painter.setPen(palette().color(group, QPalette::Shadow));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QColor border = palette().color(group, QPalette::Shadow);
+    const QRegion edge =
+        QRegion(rect()).subtracted(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
+    for (const QRect& part : edge) {
+        painter.fillRect(part, border);
+    }
 }
 
 void WindowFrame::mousePressEvent(QMouseEvent* event) {
