@@ -2,6 +2,7 @@
 // bar offers for each set of window flags and what they do, found by clicking the whole bar as a
 // user could; the client area it leaves; the title it shows; the bar's active look.
 #include "platform/desktop/WindowFrame.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAccessible>
@@ -11,6 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 using namespace platform::desktop;
 using platform::ui::StatusBar;
@@ -69,6 +73,26 @@ void showAgain(QWidget& window) {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
+
+// Runs ON_PAINT as WIDGET is about to paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint) : FOnPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            FOnPaint();
+            FOnPaint = [] {};
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnPaint;
+};
 
 // A click where the user clicks: at POSITION in the window as the platform delivers it, so that
 // the window finds the widget there as it does for the pointer.
@@ -342,28 +366,37 @@ void WindowFrameTest::titleInTheWindowsFont() {
 }
 
 void WindowFrameTest::titleAsTheWindowShowsIt_data() {
-    QTest::addColumn<QString>("windowTitle");
-    QTest::addColumn<bool>("modified");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("caption");
 
-    QTest::newRow("caption") << "Orvalis" << false << "Orvalis";
-    QTest::newRow("blank caption stays blank") << "" << false << "";
-    QTest::newRow("marker, unmodified") << "a[*]b" << false << "ab";
-    QTest::newRow("marker, modified") << "a[*]b" << true << "a*b";
-    QTest::newRow("doubled marker is the text [*]") << "a[*][*]b" << true << "a[*]b";
-    QTest::newRow("doubled marker at the end") << "file [*][*]" << false << "file [*]";
+    QTest::newRow("caption") << "Orvalis";
+    QTest::newRow("blank caption stays blank") << "";
+    QTest::newRow("Qt's marker") << "a[*]b";
+    QTest::newRow("the marker at the end") << "file [*]";
+    QTest::newRow("the marker doubled") << "[*][*]";
+    QTest::newRow("the marker thrice, apart") << "[*] [*]x[*]";
 }
 
+// A form's caption is its title as it stands, Qt's "[*]" marker included: the bar and a screen
+// reader show the title Qt gives the window, from the first paint on and after a new caption.
 void WindowFrameTest::titleAsTheWindowShowsIt() {
-    QFETCH(QString, windowTitle);
-    QFETCH(bool, modified);
-    QFETCH(QString, shown);
+    QFETCH(QString, caption);
 
-    QWidget window;
-    const WindowFrame* frame = WindowFrame::install(&window);
-    window.setWindowTitle(windowTitle);
-    window.setWindowModified(modified);
-    QCOMPARE(frame->title(), shown);
+    platform::ui::Form form;
+    form.resize(321, 130);
+    WindowFrame* frame = WindowFrame::install(&form);
+    form.setCaption(caption);
+    QString painted = QStringLiteral("(not painted)");
+    PaintWatch watch(frame, [&] { painted = frame->title(); });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(painted, caption);
+    QCOMPARE(form.windowHandle()->title(), caption);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame);
+    QCOMPARE(bar->text(QAccessible::Name), caption);
+
+    form.setCaption(caption + QStringLiteral(" [*]"));
+    QCOMPARE(frame->title(), caption + QStringLiteral(" [*]"));
+    QCOMPARE(bar->text(QAccessible::Name), caption + QStringLiteral(" [*]"));
 }
 
 // The bar looks different while its window has the keyboard, as a frame does.
@@ -438,9 +471,10 @@ void WindowFrameTest::borderRunsAllRound() {
 // Among the window's children a screen reader finds a title bar named by the title it shows,
 // not a nameless filler.
 void WindowFrameTest::screenReadersFindTheTitleBar() {
-    QWidget window;
-    WindowFrame* frame = WindowFrame::install(&window);
-    window.setWindowTitle(QStringLiteral("Orvalis[*][*]"));
+    Client window(Qt::Window | kTitled | kClosable);
+    window.setWindowTitle(QStringLiteral("Orvalis"));
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
     QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(&window);
     QVERIFY(parent != nullptr);
     QAccessibleInterface* bar = nullptr;
@@ -451,7 +485,7 @@ void WindowFrameTest::screenReadersFindTheTitleBar() {
     }
     QVERIFY2(bar != nullptr, "the frame is not among the window's accessible children");
     QCOMPARE(bar->role(), QAccessible::TitleBar);
-    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis[*]"));
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis"));
 }
 
 void WindowFrameTest::screenReadersPressTheBarsButtons_data() {

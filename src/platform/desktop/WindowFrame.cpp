@@ -34,29 +34,6 @@ bool isButton(QStyle::SubControl control) {
     return control == QStyle::SC_TitleBarMinButton || control == QStyle::SC_TitleBarCloseButton;
 }
 
-// The title as a frame shows it: Qt's "[*]" marks where a modified window shows "*", and "[*][*]"
-// stands for "[*]" itself.
-QString withModifiedMark(const QString& title, bool modified) {
-    static const QLatin1String mark("[*]");
-    QString shown;
-    qsizetype at = 0;
-    while (at < title.size()) {
-        if (title.mid(at, 6) == QLatin1String("[*][*]")) {
-            shown += mark;
-            at += 6;
-        } else if (title.mid(at, 3) == mark) {
-            if (modified) {
-                shown += QLatin1Char('*');
-            }
-            at += 3;
-        } else {
-            shown += title.at(at);
-            ++at;
-        }
-    }
-    return shown;
-}
-
 } // namespace
 
 bool WindowFrame::wanted() {
@@ -122,7 +99,10 @@ QRect WindowFrame::barRect() const {
 }
 
 QString WindowFrame::title() const {
-    return withModifiedMark(FWindow->windowTitle(), FWindow->isWindowModified());
+    // The title Qt gave the window's handle, which it sends the compositor too: a literal "[*]"
+    // is given doubled, and Qt has already read it. The handle is made before the first paint.
+    const QWindow* handle = FWindow->windowHandle();
+    return handle != nullptr ? handle->title() : QString();
 }
 
 void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
@@ -216,7 +196,6 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::WindowTitleChange:
         case QEvent::WindowIconChange:
-        case QEvent::ModifiedChange:
         case QEvent::ActivationChange:
             update();
             break;

@@ -32,7 +32,8 @@ public:
     int topThickness() const;
     int border() const { return kBorder; }
 
-    // The text the bar shows: the window's title, with Qt's modified marker applied.
+    // The text the bar shows: the window's title as Qt shows it; empty until the window is
+    // created.
     QString title() const;
 
     // Where the bar shows CONTROL (SC_TitleBarMinButton and the like), in the frame's
