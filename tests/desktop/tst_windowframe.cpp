@@ -2,6 +2,7 @@
 // bar offers for each set of window flags and what they do, found by clicking the whole bar as a
 // user could; the client area it leaves; the title it shows; the bar's active look.
 #include "platform/desktop/WindowFrame.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAccessible>
@@ -11,6 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 using namespace platform::desktop;
 using platform::ui::StatusBar;
@@ -25,10 +29,17 @@ public:
 
     int closeEvents = 0;
     bool refuseClose = false;
-    bool minimised = false;
+    int minimisations = 0;
     bool maximised = false;
+    // Where the window itself was pressed, not one of its children.
+    QList<QPoint> presses;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        presses << event->position().toPoint();
+        QWidget::mousePressEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         ++closeEvents;
         event->setAccepted(!refuseClose);
@@ -36,7 +47,7 @@ protected:
 
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::WindowStateChange) {
-            minimised = minimised || windowState().testFlag(Qt::WindowMinimized);
+            minimisations += windowState().testFlag(Qt::WindowMinimized) ? 1 : 0;
             maximised = maximised || windowState().testFlag(Qt::WindowMaximized) ||
                         windowState().testFlag(Qt::WindowFullScreen);
         }
@@ -63,6 +74,32 @@ void showAgain(QWidget& window) {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
+// Runs ON_PAINT as WIDGET is about to paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint) : FOnPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            FOnPaint();
+            FOnPaint = [] {};
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnPaint;
+};
+
+// A click where the user clicks: at POSITION in the window as the platform delivers it, so that
+// the window finds the widget there as it does for the pointer.
+void clickAt(QWidget& window, const QPoint& position) {
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, position);
+}
+
 } // namespace
 
 class WindowFrameTest : public QObject {
@@ -73,12 +110,18 @@ private slots:
     void barOffersWhatTheFlagsAsk_data();
     void barOffersWhatTheFlagsAsk();
     void closeButtonAsksTheWindow();
+    void frameTakesOnlyItsBarAndBorder();
     void clientAreaKeepsItsSize();
     void layoutStaysInsideTheFrame();
+    void titleInTheWindowsFont_data();
+    void titleInTheWindowsFont();
     void titleAsTheWindowShowsIt_data();
     void titleAsTheWindowShowsIt();
     void barShowsWhetherTheWindowIsActive();
+    void borderRunsAllRound();
     void screenReadersFindTheTitleBar();
+    void screenReadersPressTheBarsButtons_data();
+    void screenReadersPressTheBarsButtons();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -87,51 +130,83 @@ void WindowFrameTest::initTestCase() {
 }
 
 void WindowFrameTest::barOffersWhatTheFlagsAsk_data() {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
     QTest::addColumn<Qt::WindowFlags>("flags");
     QTest::addColumn<bool>("minimises");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("main window: biSystemMenu|biMinimize")
-        << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint) << true << true;
-    QTest::newRow("all three border icons: still no maximise")
-        << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint |
-            Qt::WindowMaximizeButtonHint)
-        << true << true;
-    QTest::newRow("biMinimize alone")
-        << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint) << true << false;
-    QTest::newRow("digest box: closable dialog")
-        << (Qt::Dialog | kTitled | kClosable) << false << true;
-    QTest::newRow("question: no button at all") << (Qt::Dialog | kTitled) << false << false;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const char* const side = direction == Qt::LeftToRight ? "" : ", right to left";
+        QTest::addRow("main window: biSystemMenu|biMinimize%s", side)
+            << direction << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint)
+            << true << true;
+        QTest::addRow("all three border icons: still no maximise%s", side)
+            << direction
+            << (Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint |
+                Qt::WindowMaximizeButtonHint)
+            << true << true;
+        QTest::addRow("biMinimize alone%s", side)
+            << direction << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint) << true << false;
+        QTest::addRow("digest box: closable dialog%s", side)
+            << direction << (Qt::Dialog | kTitled | kClosable) << false << true;
+        QTest::addRow("question: no button at all%s", side)
+            << direction << (Qt::Dialog | kTitled) << false << false;
+    }
 }
 
 // Every pixel of the bar is clicked once, and every fourth one double-clicked: what happens to
-// the window is what the flags ask for, and nothing maximises it or changes its size.
+// the window is what the flags ask for, and nothing maximises it or changes its size. The
+// buttons are found where the clicks found them: at the bar's end where lines of text end, the
+// close button outermost.
 void WindowFrameTest::barOffersWhatTheFlagsAsk() {
+    QFETCH(Qt::LayoutDirection, direction);
     QFETCH(Qt::WindowFlags, flags);
     QFETCH(bool, minimises);
     QFETCH(bool, closes);
 
     Client window(flags);
+    window.setLayoutDirection(direction);
     WindowFrame* frame = framedAndShown(window);
     QVERIFY(frame != nullptr);
     QVERIFY2(window.windowFlags().testFlag(Qt::FramelessWindowHint),
              "the platform's own frame would still be drawn");
     const QSize size = window.size();
     const int middle = frame->border() + (frame->topThickness() - frame->border()) / 2;
+    QList<int> minimisedAt;
+    QList<int> closedAt;
     for (int x = 0; x < window.width(); ++x) {
-        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(x, middle));
+        const int minimisations = window.minimisations;
+        const int closeEvents = window.closeEvents;
+        clickAt(window, QPoint(x, middle));
         if (!window.isVisible() || window.isMinimized()) {
             showAgain(window);
         }
         if (x % 4 == 0) {
-            QTest::mouseDClick(frame, Qt::LeftButton, {}, QPoint(x, middle));
+            QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(x, middle));
             if (!window.isVisible() || window.isMinimized()) {
                 showAgain(window);
             }
         }
+        if (window.minimisations != minimisations) {
+            minimisedAt << x;
+        }
+        if (window.closeEvents != closeEvents) {
+            closedAt << x;
+        }
     }
-    QCOMPARE(window.minimised, minimises);
-    QCOMPARE(window.closeEvents > 0, closes);
+    QVERIFY2(window.presses.isEmpty(), "a press on the bar went past it to the window");
+    QCOMPARE(!minimisedAt.isEmpty(), minimises);
+    QCOMPARE(!closedAt.isEmpty(), closes);
+    const bool leftToRight = direction == Qt::LeftToRight;
+    for (const int x : minimisedAt + closedAt) {
+        QVERIFY2(leftToRight ? x > window.width() / 2 : x < window.width() / 2,
+                 qPrintable(QStringLiteral("a button at %1 of %2").arg(x).arg(window.width())));
+    }
+    if (minimises && closes) {
+        QVERIFY2(leftToRight ? closedAt.first() > minimisedAt.last()
+                             : closedAt.last() < minimisedAt.first(),
+                 "the close button is not the outermost");
+    }
     QVERIFY2(!window.maximised, "a click on the bar maximised the window");
     QCOMPARE(window.size(), size);
     QCOMPARE(frame->controlRect(QStyle::SC_TitleBarMinButton).isEmpty(), !minimises);
@@ -161,6 +236,38 @@ void WindowFrameTest::closeButtonAsksTheWindow() {
     QTest::mouseClick(frame, Qt::LeftButton, {}, close);
     QCOMPARE(window.closeEvents, 2);
     QVERIFY(!window.isVisible());
+}
+
+// A press on the frame is the frame's; anywhere inside it, on the client area, the window's own,
+// as under a compositor's frame. Every pixel of a line down through the bar and of one across
+// the borders is pressed, the edges of the client area included.
+void WindowFrameTest::frameTakesOnlyItsBarAndBorder() {
+    Client window(Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    const QRect client = window.contentsRect();
+    QCOMPARE(client.size(), QSize(321, 130));
+
+    QList<QPoint> points;
+    for (int y = 0; y < window.height(); ++y) {
+        points << QPoint(client.center().x(), y);
+    }
+    for (int x = 0; x < window.width(); ++x) {
+        points << QPoint(x, client.center().y());
+    }
+    for (const QPoint& point : points) {
+        window.presses.clear();
+        clickAt(window, point);
+        const QList<QPoint> expected =
+            client.contains(point) ? QList<QPoint>{point} : QList<QPoint>{};
+        QVERIFY2(window.presses == expected,
+                 qPrintable(QStringLiteral("pressed at %1,%2; the window got %3 presses")
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(window.presses.size())));
+    }
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.closeEvents, 0);
 }
 
 // The main window's layout: its controls where the layout puts them, relative to a client area
@@ -204,6 +311,12 @@ void WindowFrameTest::layoutStaysInsideTheFrame() {
     const QRect client = framed.rect().adjusted(frame->border(), frame->topThickness(),
                                                 -frame->border(), -frame->border());
     QCOMPARE(framed.contentsRect(), client);
+    // Grown as the box laid itself out, the frame still leaves the client area to the box.
+    for (const QPoint& point : {client.topLeft(), client.topRight(), client.center(),
+                                client.bottomLeft(), client.bottomRight()}) {
+        QVERIFY(framed.childAt(point) != frame);
+    }
+    QCOMPARE(framed.childAt(QPoint(client.center().x(), 0)), frame);
     for (const QWidget* child : framed.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child != frame && child->isVisible()) {
             QVERIFY2(client.contains(child->geometry()), qPrintable(child->objectName()));
@@ -213,29 +326,77 @@ void WindowFrameTest::layoutStaysInsideTheFrame() {
                                                           frame->border(), frame->border())));
 }
 
-void WindowFrameTest::titleAsTheWindowShowsIt_data() {
-    QTest::addColumn<QString>("windowTitle");
-    QTest::addColumn<bool>("modified");
-    QTest::addColumn<QString>("shown");
+void WindowFrameTest::titleInTheWindowsFont_data() {
+    QTest::addColumn<QFont>("windowFont");
 
-    QTest::newRow("caption") << "Orvalis" << false << "Orvalis";
-    QTest::newRow("blank caption stays blank") << "" << false << "";
-    QTest::newRow("marker, unmodified") << "a[*]b" << false << "ab";
-    QTest::newRow("marker, modified") << "a[*]b" << true << "a*b";
-    QTest::newRow("doubled marker is the text [*]") << "a[*][*]b" << true << "a[*]b";
-    QTest::newRow("doubled marker at the end") << "file [*][*]" << false << "file [*]";
+    QTest::newRow("the application's font") << QApplication::font();
+    QFont pixels = QApplication::font();
+    pixels.setPixelSize(11);
+    QTest::newRow("a form's text height, in pixels") << pixels;
+    QFont large = QApplication::font();
+    large.setPointSize(24);
+    QTest::newRow("a large font") << large;
+    QFont serif(QStringLiteral("DejaVu Serif"), 10);
+    QTest::newRow("another family") << serif;
 }
 
-void WindowFrameTest::titleAsTheWindowShowsIt() {
-    QFETCH(QString, windowTitle);
-    QFETCH(bool, modified);
-    QFETCH(QString, shown);
+// The title is drawn as the desktops' own bars draw one: in the window's font, bold, at the
+// size of the window's text; the bar holds a line of it. A font the window takes later leaves
+// the title in the font the bar was measured in.
+void WindowFrameTest::titleInTheWindowsFont() {
+    QFETCH(QFont, windowFont);
 
     QWidget window;
+    window.setFont(windowFont);
     const WindowFrame* frame = WindowFrame::install(&window);
-    window.setWindowTitle(windowTitle);
-    window.setWindowModified(modified);
-    QCOMPARE(frame->title(), shown);
+    const QFontInfo expected(window.font());
+    const QFontInfo title(frame->font());
+    QVERIFY(title.bold());
+    QVERIFY(!QFontInfo(window.font()).bold());
+    QCOMPARE(title.family(), expected.family());
+    QCOMPARE(title.pixelSize(), expected.pixelSize());
+    QCOMPARE(title.italic(), expected.italic());
+    QVERIFY2(frame->topThickness() - frame->border() >= QFontMetrics(frame->font()).height(),
+             "the bar is lower than a line of its title");
+
+    QFont later = window.font();
+    later.setPixelSize(3 * expected.pixelSize());
+    window.setFont(later);
+    QCOMPARE(QFontInfo(frame->font()).pixelSize(), expected.pixelSize());
+}
+
+void WindowFrameTest::titleAsTheWindowShowsIt_data() {
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("caption") << "Orvalis";
+    QTest::newRow("blank caption stays blank") << "";
+    QTest::newRow("Qt's marker") << "a[*]b";
+    QTest::newRow("the marker at the end") << "file [*]";
+    QTest::newRow("the marker doubled") << "[*][*]";
+    QTest::newRow("the marker thrice, apart") << "[*] [*]x[*]";
+}
+
+// A form's caption is its title as it stands, Qt's "[*]" marker included: the bar and a screen
+// reader show the title Qt gives the window, from the first paint on and after a new caption.
+void WindowFrameTest::titleAsTheWindowShowsIt() {
+    QFETCH(QString, caption);
+
+    platform::ui::Form form;
+    form.resize(321, 130);
+    WindowFrame* frame = WindowFrame::install(&form);
+    form.setCaption(caption);
+    QString painted = QStringLiteral("(not painted)");
+    PaintWatch watch(frame, [&] { painted = frame->title(); });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(painted, caption);
+    QCOMPARE(form.windowHandle()->title(), caption);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame);
+    QCOMPARE(bar->text(QAccessible::Name), caption);
+
+    form.setCaption(caption + QStringLiteral(" [*]"));
+    QCOMPARE(frame->title(), caption + QStringLiteral(" [*]"));
+    QCOMPARE(bar->text(QAccessible::Name), caption + QStringLiteral(" [*]"));
 }
 
 // The bar looks different while its window has the keyboard, as a frame does.
@@ -261,12 +422,59 @@ void WindowFrameTest::barShowsWhetherTheWindowIsActive() {
     QCOMPARE(frame->grab().toImage(), active);
 }
 
+// The border is drawn whole at any scale: every pixel of the screen's under the frame's border
+// below the bar is the border's colour, and the client area begins right inside it.
+void WindowFrameTest::borderRunsAllRound() {
+    Client window(Qt::Window | kTitled | kClosable);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    const QImage image = window.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(image.size(), (QSizeF(window.size()) * ratio).toSize());
+    qInfo("at %g screen pixels to the frame's", ratio);
+    const QPalette::ColorGroup group =
+        window.isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QRgb border = frame->palette().color(group, QPalette::Shadow).rgb();
+    const QRgb background = window.palette().color(group, QPalette::Window).rgb();
+    QVERIFY(border != background);
+
+    const int thickness = qRound(frame->border() * ratio);
+    const int top = qRound(frame->topThickness() * ratio);
+    const auto at = [&](int x, int y) {
+        return QStringLiteral("at %1,%2 of %3 x %4")
+            .arg(x)
+            .arg(y)
+            .arg(image.width())
+            .arg(image.height());
+    };
+    for (int y = top; y < image.height(); ++y) {
+        for (int inset = 0; inset < thickness; ++inset) {
+            for (const int x : {inset, image.width() - 1 - inset}) {
+                QVERIFY2(image.pixel(x, y) == border, qPrintable(at(x, y)));
+            }
+        }
+        if (y < image.height() - thickness) {
+            for (const int x : {thickness, image.width() - 1 - thickness}) {
+                QVERIFY2(image.pixel(x, y) == background, qPrintable(at(x, y)));
+            }
+        }
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        for (int inset = 0; inset < thickness; ++inset) {
+            QVERIFY2(image.pixel(x, image.height() - 1 - inset) == border,
+                     qPrintable(at(x, image.height() - 1 - inset)));
+            QVERIFY2(image.pixel(x, inset) == border, qPrintable(at(x, inset)));
+        }
+    }
+}
+
 // Among the window's children a screen reader finds a title bar named by the title it shows,
 // not a nameless filler.
 void WindowFrameTest::screenReadersFindTheTitleBar() {
-    QWidget window;
-    WindowFrame* frame = WindowFrame::install(&window);
-    window.setWindowTitle(QStringLiteral("Orvalis[*][*]"));
+    Client window(Qt::Window | kTitled | kClosable);
+    window.setWindowTitle(QStringLiteral("Orvalis"));
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
     QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(&window);
     QVERIFY(parent != nullptr);
     QAccessibleInterface* bar = nullptr;
@@ -277,7 +485,73 @@ void WindowFrameTest::screenReadersFindTheTitleBar() {
     }
     QVERIFY2(bar != nullptr, "the frame is not among the window's accessible children");
     QCOMPARE(bar->role(), QAccessible::TitleBar);
-    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis[*]"));
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis"));
+}
+
+void WindowFrameTest::screenReadersPressTheBarsButtons_data() {
+    QTest::addColumn<Qt::WindowFlags>("flags");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("main window") << (Qt::Window | kTitled | kClosable |
+                                     Qt::WindowMinimizeButtonHint)
+                                 << QStringList{QStringLiteral("Minimize"),
+                                                QStringLiteral("Close")};
+    QTest::newRow("minimise alone") << (Qt::Window | kTitled | Qt::WindowMinimizeButtonHint)
+                                    << QStringList{QStringLiteral("Minimize")};
+    QTest::newRow("digest box") << (Qt::Dialog | kTitled | kClosable)
+                                << QStringList{QStringLiteral("Close")};
+    QTest::newRow("question") << (Qt::Dialog | kTitled) << QStringList{};
+}
+
+// The bar's buttons are the title bar's children for a screen reader: named buttons where the
+// bar shows them, found there again, and pressed by the reader they do what a click does. The
+// close is the window's to refuse, as a click's is.
+void WindowFrameTest::screenReadersPressTheBarsButtons() {
+    QFETCH(Qt::WindowFlags, flags);
+    QFETCH(QStringList, names);
+
+    Client window(flags);
+    window.refuseClose = true;
+    // Away from the screen's origin, where the bar's and the screen's coordinates would agree.
+    window.move(57, 43);
+    WindowFrame* frame = framedAndShown(window);
+    QVERIFY(frame != nullptr);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame);
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->role(), QAccessible::TitleBar);
+    const QRect barOnScreen(frame->mapToGlobal(QPoint(0, 0)),
+                            QSize(frame->width(), frame->topThickness()));
+    QCOMPARE(barOnScreen.topLeft(), QPoint(57, 43));
+
+    QCOMPARE(bar->childCount(), names.size());
+    for (int index = 0; index < bar->childCount(); ++index) {
+        QAccessibleInterface* button = bar->child(index);
+        QVERIFY(button != nullptr);
+        QVERIFY(button->isValid());
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), names.at(index));
+        QCOMPARE(button->parent(), bar);
+        QCOMPARE(bar->indexOfChild(button), index);
+        QCOMPARE(bar->child(index), button);
+        const QRect rect = button->rect();
+        QVERIFY2(!rect.isEmpty() && barOnScreen.contains(rect), qPrintable(names.at(index)));
+        QCOMPARE(bar->childAt(rect.center().x(), rect.center().y()), button);
+        QVERIFY(!button->state().invisible);
+
+        QAccessibleActionInterface* action = button->actionInterface();
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        action->doAction(QAccessibleActionInterface::pressAction());
+        if (names.at(index) == QStringLiteral("Minimize")) {
+            QTRY_COMPARE(window.minimisations, 1);
+            showAgain(window);
+        } else {
+            QTRY_COMPARE(window.closeEvents, 1);
+            QVERIFY2(window.isVisible(), "a refused close closed the window");
+        }
+    }
+    QCOMPARE(window.minimisations, names.contains(QStringLiteral("Minimize")) ? 1 : 0);
+    QCOMPARE(window.closeEvents, names.contains(QStringLiteral("Close")) ? 1 : 0);
 }
 
 QTEST_MAIN(WindowFrameTest)

@@ -6,7 +6,6 @@
 #include "platform/desktop/Wayland.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
@@ -33,29 +32,6 @@ constexpr Qt::WindowFlags kBarFlags = Qt::WindowTitleHint | Qt::WindowSystemMenu
 
 bool isButton(QStyle::SubControl control) {
     return control == QStyle::SC_TitleBarMinButton || control == QStyle::SC_TitleBarCloseButton;
-}
-
-// The title as a frame shows it: Qt's "[*]" marks where a modified window shows "*", and "[*][*]"
-// stands for "[*]" itself.
-QString withModifiedMark(const QString& title, bool modified) {
-    static const QLatin1String mark("[*]");
-    QString shown;
-    qsizetype at = 0;
-    while (at < title.size()) {
-        if (title.mid(at, 6) == QLatin1String("[*][*]")) {
-            shown += mark;
-            at += 6;
-        } else if (title.mid(at, 3) == mark) {
-            if (modified) {
-                shown += QLatin1Char('*');
-            }
-            at += 3;
-        } else {
-            shown += title.at(at);
-            ++at;
-        }
-    }
-    return shown;
 }
 
 } // namespace
@@ -94,15 +70,12 @@ WindowFrame* WindowFrame::install(QWidget* window) {
 WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
     installFrameAccessible();
     setObjectName(QStringLiteral("orvalis_window_frame"));
-    // The desktop's title font, whatever font the window's own controls are drawn in.
-    // Set field by field, so that the form's own font does not override it.
-    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    title.setFamilies(title.families());
-    if (title.pointSizeF() > 0) {
-        title.setPointSizeF(title.pointSizeF());
-    } else {
-        title.setPixelSize(title.pixelSize());
-    }
+    // The window's own font in bold, as the desktops' own bars draw a title; the desktop's title
+    // font is a heading's, half as large again. Every field is set, so that the title keeps the
+    // font the bar is measured in below whatever the window's font becomes.
+    QFont title = window->font();
+    title.setBold(true);
+    title.setResolveMask(QFont::AllPropertiesResolved);
     setFont(title);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -126,7 +99,10 @@ QRect WindowFrame::barRect() const {
 }
 
 QString WindowFrame::title() const {
-    return withModifiedMark(FWindow->windowTitle(), FWindow->isWindowModified());
+    // The title Qt gave the window's handle, which it sends the compositor too: a literal "[*]"
+    // is given doubled, and Qt has already read it. The handle is made before the first paint.
+    const QWindow* handle = FWindow->windowHandle();
+    return handle != nullptr ? handle->title() : QString();
 }
 
 void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
@@ -177,17 +153,39 @@ QRect WindowFrame::controlRect(QStyle::SubControl control) const {
     return style()->subControlRect(QStyle::CC_TitleBar, &option, control, this);
 }
 
+QList<QStyle::SubControl> WindowFrame::buttons() const {
+    QList<QStyle::SubControl> shown;
+    for (const QStyle::SubControl button :
+         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarCloseButton}) {
+        if (!controlRect(button).isEmpty()) {
+            shown << button;
+        }
+    }
+    return shown;
+}
+
 QStyle::SubControl WindowFrame::controlAt(const QPoint& position) const {
     if (!barRect().contains(position)) {
         return QStyle::SC_None;
     }
-    for (const QStyle::SubControl button :
-         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarCloseButton}) {
+    for (const QStyle::SubControl button : buttons()) {
         if (controlRect(button).contains(position)) {
             return button;
         }
     }
     return QStyle::SC_TitleBarLabel;
+}
+
+void WindowFrame::activate(QStyle::SubControl button) {
+    if (!buttons().contains(button)) {
+        return;
+    }
+    if (button == QStyle::SC_TitleBarMinButton) {
+        FWindow->showMinimized();
+    } else if (button == QStyle::SC_TitleBarCloseButton) {
+        // The same close as the compositor's or Alt+F4: the window may still refuse it.
+        FWindow->close();
+    }
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -198,7 +196,6 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::WindowTitleChange:
         case QEvent::WindowIconChange:
-        case QEvent::ModifiedChange:
         case QEvent::ActivationChange:
             update();
             break;
@@ -217,6 +214,14 @@ void WindowFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void WindowFrame::resizeEvent(QResizeEvent* event) {
+    // The frame lies over the whole window, but only its bar and border are the frame's: a press
+    // on the client area they surround is the window's own, as under a compositor's frame.
+    const QRect client = rect().adjusted(kBorder, topThickness(), -kBorder, -kBorder);
+    setMask(QRegion(rect()).subtracted(QRegion(client)));
+    QWidget::resizeEvent(event);
+}
+
 void WindowFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QStyleOptionTitleBar option;
@@ -224,11 +229,16 @@ void WindowFrame::paintEvent(QPaintEvent*) {
     option.rect = barRect();
     style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
 
+    // Filled rather than stroked: a pen's line lies half a pixel off the edge at a scale other
+    // than 1, and left the screen's outermost pixels on the right and bottom unpainted.
     const QPalette::ColorGroup group =
         FWindow->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
-    painter.setPen(palette().color(group, QPalette::Shadow));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QColor border = palette().color(group, QPalette::Shadow);
+    const QRegion edge =
+        QRegion(rect()).subtracted(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
+    for (const QRect& part : edge) {
+        painter.fillRect(part, border);
+    }
 }
 
 void WindowFrame::mousePressEvent(QMouseEvent* event) {
@@ -269,14 +279,8 @@ void WindowFrame::mouseReleaseEvent(QMouseEvent* event) {
     const QStyle::SubControl pressed = FPressed;
     FPressed = QStyle::SC_None;
     update();
-    if (controlAt(event->position().toPoint()) != pressed) {
-        return;
-    }
-    if (pressed == QStyle::SC_TitleBarMinButton) {
-        FWindow->showMinimized();
-    } else if (pressed == QStyle::SC_TitleBarCloseButton) {
-        // The same close as the compositor's or Alt+F4: the window may still refuse it.
-        FWindow->close();
+    if (controlAt(event->position().toPoint()) == pressed) {
+        activate(pressed);
     }
 }
 

@@ -14,7 +14,7 @@ namespace platform::desktop {
 // its title, a minimise button when the window's flags ask for one, a close button when they
 // ask for a close button, never a maximise button, no edge to resize by. Dragging the bar moves
 // the window; a double click on it does nothing. The window's client area keeps its size: the
-// frame is added around it.
+// frame is added around it, and a press there is the window's, not the frame's.
 class WindowFrame : public QWidget {
     Q_OBJECT
 
@@ -32,16 +32,25 @@ public:
     int topThickness() const;
     int border() const { return kBorder; }
 
-    // The text the bar shows: the window's title, with Qt's modified marker applied.
+    // The text the bar shows: the window's title as Qt shows it; empty until the window is
+    // created.
     QString title() const;
 
     // Where the bar shows CONTROL (SC_TitleBarMinButton and the like), in the frame's
     // coordinates; empty when the bar has no such control.
     QRect controlRect(QStyle::SubControl control) const;
 
+    // The buttons the bar shows (SC_TitleBarMinButton, SC_TitleBarCloseButton), in reading order.
+    QList<QStyle::SubControl> buttons() const;
+
+    // Does what a click on BUTTON does: minimises the window, or asks it to close, which it may
+    // refuse.
+    void activate(QStyle::SubControl button);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
