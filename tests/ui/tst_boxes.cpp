@@ -6,12 +6,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace platform::ui;
 using testsupport::ModalDriver;
@@ -62,6 +67,8 @@ private slots:
     void everyDigitIsShown();
     void copyGivesTheDigits_data();
     void copyGivesTheDigits();
+    void copyAfterAnyMouseUse_data();
+    void copyAfterAnyMouseUse();
 
 private:
     QWidget FOwner;
@@ -177,6 +184,94 @@ void BoxesTest::copyGivesTheDigits() {
         box->button(QMessageBox::Ok)->click();
     });
     QCOMPARE(messageBox(&FOwner, digest, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::copyAfterAnyMouseUse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("inLines");
+    QTest::newRow("SHA256, one line") << kSha512Abc.left(64) << 0 << false;
+    QTest::newRow("SHA512 in a 16 pt font, in lines") << kSha512Abc << 16 << true;
+    QTest::newRow("a failure's text")
+        << QStringLiteral("The file cannot be found. Check its name.") << 0 << false;
+}
+
+// Where the mouse left the focus and the selection, Ctrl+C (to whatever has the focus) and the
+// text's menu copy the selection, or the whole text; a double click takes a digest whole.
+void BoxesTest::copyAfterAnyMouseUse() {
+    QFETCH(QString, text);
+    QFETCH(int, pointSize);
+    QFETCH(bool, inLines);
+    const FontForBoxes font(pointSize);
+    const bool digest = !text.contains(QLatin1Char(' '));
+    const auto copied = [](const std::function<void()>& copy) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        copy();
+        return QGuiApplication::clipboard()->text();
+    };
+    const auto pressCopy = [] {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    };
+    // Runs the text's context menu and picks the item whose text is ITEM.
+    const auto fromMenu = [](QLabel* label, const QString& item) {
+        QString offered;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            for (QAction* action : menu->actions()) {
+                offered += action->text() + QLatin1Char('|');
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->text() == item) {
+                    action->trigger();
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = label->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &event);
+        QCOMPARE(offered, QStringLiteral("&Copy|Select All|"));
+    };
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* label = shownLabel(box);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text().contains(QLatin1Char('\n')), inLines);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        const QPoint first(label->fontMetrics().horizontalAdvance(label->text().left(2)),
+                           label->fontMetrics().height() / 2);
+
+        // A click puts the focus on the text and selects nothing.
+        QTest::mouseClick(label, Qt::LeftButton, {}, first);
+        QCOMPARE(QApplication::focusWidget(), label);
+        QCOMPARE(copied(pressCopy), text);
+
+        QTest::mouseDClick(label, Qt::LeftButton, {}, first);
+        if (digest) {
+            QCOMPARE(QString(label->selectedText()).remove(QChar::ParagraphSeparator), text);
+        }
+        QCOMPARE(copied(pressCopy), digest ? text : label->selectedText());
+
+        label->setSelection(3, 5);
+        QCOMPARE(copied(pressCopy), text.mid(3, 5));
+        QCOMPARE(copied([&] { fromMenu(label, QStringLiteral("&Copy")); }), text.mid(3, 5));
+        label->setSelection(0, 0);
+        QCOMPARE(copied([&] { fromMenu(label, QStringLiteral("&Copy")); }), text);
+        fromMenu(label, QStringLiteral("Select All"));
+        QCOMPARE(QString(label->selectedText()).remove(QChar::ParagraphSeparator), text);
+
+        // The focus on OK: the box copies what its text holds selected.
+        box->button(QMessageBox::Ok)->setFocus();
+        label->setSelection(0, 0);
+        QCOMPARE(copied(pressCopy), text);
+        QVERIFY(box->isVisible());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);
     QCOMPARE(modals.boxes().size(), 1);
 }
 

@@ -7,11 +7,14 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -60,6 +63,10 @@ MessageBoxWindow::MessageBoxWindow(Icon icon, const QString& caption, const QStr
 
 void MessageBoxWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
+        if (QLabel* label = textLabel()) {
+            label->installEventFilter(this);
+            label->setContextMenuPolicy(Qt::DefaultContextMenu);
+        }
         breakLongRun();
     }
     QMessageBox::showEvent(event);
@@ -90,12 +97,62 @@ void MessageBoxWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FLines && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
-        copy();
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label == nullptr || (label != FLines && label != textLabel())) {
+        return QMessageBox::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // The label would copy its own selection, empty after a click, and with the breaks the
+        // box put in.
+        if (static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
+            copy();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        // A digest is one word to its reader, whatever lines it is shown in.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isOneWord()) {
+            selectAll();
+            return true;
+        }
+        break;
+    case QEvent::ContextMenu:
+        showContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
+    default:
+        break;
     }
     return QMessageBox::eventFilter(watched, event);
+}
+
+bool MessageBoxWindow::isOneWord() const {
+    const QString whole = text();
+    return std::none_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+QLabel* MessageBoxWindow::shownLabel() const {
+    return FLines != nullptr ? FLines : textLabel();
+}
+
+void MessageBoxWindow::selectAll() {
+    if (QLabel* label = shownLabel()) {
+        label->setSelection(0, int(label->text().size()));
+    }
+}
+
+void MessageBoxWindow::showContextMenu(const QPoint& at) {
+    // The words, accelerators and translations of the toolkit's own text menus.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("msgbox_menu"));
+    QAction* copyAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
+                                         this, &MessageBoxWindow::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    QAction* selectAllAction =
+        menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this,
+                       &MessageBoxWindow::selectAll);
+    selectAllAction->setShortcut(QKeySequence::SelectAll);
+    menu.exec(at);
 }
 
 QLabel* MessageBoxWindow::textLabel() const {
@@ -145,7 +202,7 @@ void MessageBoxWindow::breakLongRun() {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     const QString whole = text();
     if (FLines != nullptr || label == nullptr || grid == nullptr || whole.size() <= kGroup ||
-        std::any_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.isSpace(); })) {
+        !isOneWord()) {
         return;
     }
     ensurePolished();
@@ -163,9 +220,9 @@ void MessageBoxWindow::breakLongRun() {
     FLines->setTextFormat(Qt::PlainText);
     FLines->setAlignment(label->alignment());
     FLines->setTextInteractionFlags(label->textInteractionFlags());
-    FLines->setContextMenuPolicy(Qt::NoContextMenu);
     FLines->setAccessibleName(whole);
     FLines->installEventFilter(this);
+    FLines->setContextMenuPolicy(Qt::DefaultContextMenu);
     label->hide();
     grid->addWidget(FLines, row, column, rowSpan, columnSpan);
     // The box's other children are shown already; a hidden one would not count in the layout's

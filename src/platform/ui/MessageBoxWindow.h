@@ -16,15 +16,23 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // People copy digests out of these boxes: Ctrl+C copies the selection, or the whole text
-    // when nothing is selected; lines the box broke the text into are not part of it.
+    // People copy digests out of these boxes: Ctrl+C copies wherever the focus is in the box,
+    // and the text offers Copy and Select All on a right click.
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* textLabel() const;
+    // The label the text is shown in: the box's own, or the one that holds it in lines.
+    QLabel* shownLabel() const;
+    // Whether the text has nothing to break it at: a digest, not a sentence.
+    bool isOneWord() const;
+    // Copies the selection, or the whole text when nothing is selected; never the line breaks
+    // the box put in.
     void copy();
+    void selectAll();
+    void showContextMenu(const QPoint& at);
     int frameWidth() const;
     int limit() const;
     int layoutWidth();
