@@ -40,22 +40,8 @@ screen_width=${screen%x*} screen_height=${screen#*x}
     fail "the box, framed, spans $((left - fl)),$((top - ft)) to $((left + width + fr)),$((top + height + fb)) on a ${screen} screen"
 echo "box ${width}x$height at $left,$top, frame included on the ${screen} screen"
 
-# Every digit on screen. In the box's picture the dark marks above the button row are the
-# digits; a digit's thin strokes may come out as more than one mark, so marks in one line that
-# mostly overlap side by side count as one digit (neighbours overlap a pixel at most).
-marks=$(convert "$work/box.png" -colorspace gray -threshold 40% -negate \
-    -define connected-components:verbose=true -connected-components 8 null: |
-    awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')
-# The button's frame holds the widest marks; the digits are the marks wholly above it.
-button_top=$(sort -k3,3nr -k2,2n <<<"$marks" | awk 'NR == 1 {print $2}')
-read -r digits rows < <(awk -v top="$button_top" '$2 + $4 < top' <<<"$marks" | sort -k2,2n -k1,1n |
-    awk '{ if (rows == 0 || $2 > bottom) { rows++; bottom = $2 + $4 }
-           else if ($2 + $4 > bottom) bottom = $2 + $4
-           print rows, $1, $1 + $3 }' | sort -k1,1n -k2,2n |
-    awk '{ w = $3 - $2; narrower = w < last_w ? w : last_w
-           if ($1 == row && last_end - $2 >= narrower / 2) { if ($3 > last_end) last_end = $3; next }
-           digits++; row = $1; last_end = $3; last_w = w }
-         END { print digits + 0, row + 0 }')
+# Every digit on screen, counted in the box's picture.
+read -r digits rows < <(digit_lines "$work/box.png" | awk '{ n += $5 } END { print n + 0, NR }')
 [ "$digits" -eq 128 ] || {
     cp "$work/box.png" "${TMPDIR:-/tmp}/orvalis-digits-$screen-$scale-$points.png"
     fail "$digits of 128 digits on screen in $rows lines (picture kept in ${TMPDIR:-/tmp})"

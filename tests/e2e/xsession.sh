@@ -99,6 +99,30 @@ visible_box() {  # MAIN
     return 1
 }
 
+# Prints one line for each line of digits in the picture of a digest box: "top bottom left right
+# digits", in the picture's pixels, top line first. The dark marks above the button row are the
+# digits; a digit's thin strokes may come out as more than one mark, so marks in one line that
+# mostly overlap side by side count as one digit (neighbours overlap a pixel at most).
+digit_lines() {  # PICTURE
+    local marks button_top
+    marks=$(convert "$1" -colorspace gray -threshold 40% -negate \
+        -define connected-components:verbose=true -connected-components 8 null: |
+        awk 'NR > 1 && $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }')
+    # The button's frame holds the widest marks; the digits are the marks wholly above it.
+    button_top=$(sort -k3,3nr -k2,2n <<<"$marks" | awk 'NR == 1 {print $2}')
+    awk -v top="$button_top" '$2 + $4 < top' <<<"$marks" | sort -k2,2n -k1,1n |
+        awk '{ if (rows == 0 || $2 > bottom) { rows++; top_of[rows] = $2; bottom = $2 + $4 }
+               else if ($2 + $4 > bottom) bottom = $2 + $4
+               bottom_of[rows] = bottom
+               print rows, $1, $1 + $3, top_of[rows], bottom }' | sort -k1,1n -k2,2n |
+        awk '{ w = $3 - $2; narrower = w < last_w ? w : last_w
+               if ($1 == row && last_end - $2 >= narrower / 2) { if ($3 > last_end) last_end = $3; right[row] = last_end; next }
+               if ($1 != row) left[$1] = $2
+               digits[$1]++; row = $1; last_end = $3; last_w = w; right[row] = $3
+               top[$1] = $4; bottom[$1] = $5 }
+             END { for (r = 1; r <= row; r++) print top[r], bottom[r], left[r], right[r], digits[r] }'
+}
+
 # Prints the id of the box MAIN shows (see visible_box), waiting up to 30 s.
 wait_box() {  # MAIN
     retry 30 visible_box "$1"
