@@ -1,20 +1,28 @@
-// The message boxes on the screens people have: every digit of a digest on screen, and copied
-// whole, whatever the width, scale and font. ctest runs these functions once per screen (1024,
-// 1280, 1920 pixels wide) and scale factor (1, 1.5, 2).
+// The message boxes and the file dialog on the screens people have: every digit of a digest on
+// screen, and copied whole, whatever the width, scale and font; the file dialog's columns shown
+// whole. ctest runs these functions once per screen (1024, 1280, 1920 pixels wide) and scale
+// factor (1, 1.5, 2).
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/OpenFileDialog.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -69,6 +77,7 @@ private slots:
     void copyGivesTheDigits();
     void copyAfterAnyMouseUse_data();
     void copyAfterAnyMouseUse();
+    void fileDialogShowsItsColumnsWhole();
 
 private:
     QWidget FOwner;
@@ -273,6 +282,56 @@ void BoxesTest::copyAfterAnyMouseUse() {
     });
     QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);
     QCOMPARE(modals.boxes().size(), 1);
+}
+
+// Every column of the file dialog's list as wide as its title and its texts, and the list as
+// wide as its columns: a folder and a text file of ordinary names, the file's type a long one.
+// (A name longer than the screen leaves room for is shortened in the middle, as Qt does.)
+void BoxesTest::fileDialogShowsItsColumnsWhole() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a folder")));
+    QFile file(dir.filePath(QStringLiteral("some file.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("some text\n") > 0);
+    file.close();
+    ModalDriver modals;
+    modals.onFileDialog([&](QFileDialog* dialog) {
+        dialog->setDirectory(dir.path());
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(list != nullptr && list->isVisible());
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+        const QHeaderView* header = list->header();
+        const QAbstractItemView* view = list; // where sizeHintForColumn() is public
+        const auto cut = [&] {
+            QStringList cut;
+            for (int column = 0; column < header->count(); ++column) {
+                const int needed =
+                    std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+                if (!header->isSectionHidden(column) && header->sectionSize(column) < needed) {
+                    cut << QStringLiteral("%1: %2 of %3")
+                               .arg(list->model()->headerData(column, Qt::Horizontal).toString())
+                               .arg(header->sectionSize(column))
+                               .arg(needed);
+                }
+            }
+            return cut.join(QStringLiteral("; "));
+        };
+        QTRY_COMPARE(cut(), QString());
+        QVERIFY2(
+            header->length() <= list->viewport()->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(header->length()).arg(list->viewport()->width())));
+        const QRect screen = dialog->screen()->availableGeometry();
+        QVERIFY2(screen.contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height())));
+        dialog->reject();
+    });
+    QString chosen;
+    QVERIFY(!getOpenFileName(&FOwner, chosen));
+    QCOMPARE(modals.fileDialogs(), 1);
 }
 
 QTEST_MAIN(BoxesTest)

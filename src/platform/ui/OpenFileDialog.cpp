@@ -1,11 +1,23 @@
 // The choice of the input file, through Qt's file dialog.
 #include "platform/ui/OpenFileDialog.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLocale>
 #include <QMimeDatabase>
+#include <QScreen>
+#include <QSplitter>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace platform::ui {
 namespace {
@@ -53,6 +65,93 @@ private:
     QMimeDatabase FDatabase;
 };
 
+// Qt opens the dialog as wide as its own default, whatever the screen and the scale, and sizes its
+// columns from settings it keeps: their texts come out cut in the middle ("25 Dec...:11:34").
+// As the dialog is first shown, before it is mapped, the columns take what their texts need and
+// the name the rest (giveTheNameTheRest()); the dialog takes the width that leaves the name room,
+// as far as the screen has it; and on a screen too narrow for that the list of places beside the
+// files gives up its room first.
+class ColumnsFit : public QObject {
+public:
+    explicit ColumnsFit(QFileDialog* dialog) : QObject(dialog), FDialog(dialog) {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FDialog && event->type() == QEvent::Show && !FDone) {
+            FDone = true;
+            fit();
+        } else if (FList != nullptr && watched == FList->viewport() &&
+                   event->type() == QEvent::Resize) {
+            giveTheNameTheRest();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit() {
+        auto* list = FDialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* splitter = FDialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+        const QScreen* screen = FDialog->screen();
+        if (list == nullptr || splitter == nullptr || screen == nullptr || splitter->count() != 2) {
+            return;
+        }
+        FList = list;
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Interactive);
+        const QFontMetrics metrics(list->font());
+        FShortName = 12 * metrics.averageCharWidth() +
+                     list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+        connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+            if (column != 0) {
+                giveTheNameTheRest();
+            }
+        });
+        list->viewport()->installEventFilter(this);
+
+        // What the columns' texts take in the list's font: a size, a long type, a date and time,
+        // and a name as long as a date; and the room around them.
+        const QString date = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)),
+                                                QLocale::ShortFormat);
+        const int columns = metrics.horizontalAdvance(QStringLiteral("1023.9 KiB")) +
+                            metrics.horizontalAdvance(QStringLiteral("plain text document")) +
+                            2 * metrics.horizontalAdvance(date) + 6 * metrics.height();
+        FDialog->layout()->activate();
+        const int places = splitter->widget(0)->width();
+        const int others = FDialog->width() - list->viewport()->width() - places;
+        const QRect available = screen->availableGeometry();
+        const int room = available.width() - metrics.height();
+        int width = std::max(FDialog->width(), others + places + columns);
+        if (width > room) {
+            splitter->widget(0)->hide();
+            width = others + columns;
+        }
+        FDialog->resize(std::min(width, room),
+                        std::min(FDialog->height(), available.height() - 2 * metrics.height()));
+    }
+
+    // The name takes what the other columns leave, as a stretched column would; where they leave
+    // too little it keeps the room of a short name, and the list scrolls sideways rather than
+    // hide the names.
+    void giveTheNameTheRest() {
+        QHeaderView* header = FList->header();
+        int others = 0;
+        for (int column = 1; column < header->count(); ++column) {
+            others += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        }
+        const int rest = FList->viewport()->width() - others;
+        header->resizeSection(0, std::max(rest, FShortName));
+    }
+
+    QFileDialog* const FDialog;
+    QTreeView* FList = nullptr;
+    int FShortName = 0;
+    bool FDone = false;
+};
+
 } // namespace
 
 bool getOpenFileName(QWidget* owner, QString& path) {
@@ -67,6 +166,7 @@ bool getOpenFileName(QWidget* owner, QString& path) {
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     dialog.setIconProvider(&icons);
     dialog.setSizeGripEnabled(true);
+    new ColumnsFit(&dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
