@@ -318,10 +318,17 @@ void BoxesTest::fileDialogShowsItsColumnsWhole() {
             return cut.join(QStringLiteral("; "));
         };
         QTRY_COMPARE(cut(), QString());
-        QVERIFY2(
-            header->length() <= list->viewport()->width(),
-            qPrintable(
-                QStringLiteral("%1 > %2").arg(header->length()).arg(list->viewport()->width())));
+        const auto sections = [&] {
+            QStringList sizes;
+            for (int column = 0; column < header->count(); ++column) {
+                sizes << QString::number(header->sectionSize(column));
+            }
+            return QStringLiteral("columns %1 in a list %2 wide, the dialog %3 wide")
+                .arg(sizes.join(QLatin1Char('+')))
+                .arg(list->viewport()->width())
+                .arg(dialog->width());
+        };
+        QTRY_VERIFY2(header->length() <= list->viewport()->width(), qPrintable(sections()));
         const QRect screen = dialog->screen()->availableGeometry();
         QVERIFY2(screen.contains(dialog->frameGeometry()),
                  qPrintable(QStringLiteral("%1x%2")
