@@ -7,6 +7,8 @@
 #include "support/ModalDriver.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -302,6 +304,33 @@ private slots:
         QVERIFY2(delivered <= spent + 2,
                  qPrintable(QString("%1 in %2 ms").arg(delivered).arg(spent)));
         QVERIFY(calls > delivered);
+    }
+
+    void fontForLineHeight_data() {
+        QTest::addColumn<int>("lineHeight");
+        for (const int lineHeight : {1, 2, 7, 12, 13, 14, 15, 19, 26, 40, 61}) {
+            QTest::addRow("%d px", lineHeight) << lineHeight;
+        }
+    }
+
+    // The desktop's sans-serif at the smallest pixel size whose line height comes closest, as
+    // measuring every size from 1 to 4 x the line height finds it.
+    void fontForLineHeight() {
+        QFETCH(int, lineHeight);
+        int best = 0;
+        int bestDistance = -1;
+        for (int pixels = 1; pixels <= 4 * lineHeight; ++pixels) {
+            QFont candidate = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+            candidate.setPixelSize(pixels);
+            const int distance = std::abs(QFontMetrics(candidate).height() - lineHeight);
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = pixels;
+                bestDistance = distance;
+            }
+        }
+        const QFont chosen = Form::fontForLineHeight(lineHeight);
+        QCOMPARE(chosen.pixelSize(), best);
+        QCOMPARE(chosen.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     }
 
     void captionShowsExactly() {

@@ -15,9 +15,11 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::ui {
@@ -48,18 +50,44 @@ void Form::setCaption(const QString& caption) {
 }
 
 QFont Form::fontForLineHeight(int lineHeight) {
-    QFont best = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    int bestDistance = -1;
-    for (int pixels = 1; pixels <= 4 * lineHeight; ++pixels) {
-        QFont candidate = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        candidate.setPixelSize(pixels);
-        const int distance = std::abs(QFontMetrics(candidate).height() - lineHeight);
-        if (bestDistance < 0 || distance < bestDistance) {
-            best = candidate;
-            bestDistance = distance;
-        }
+    // Each size measured is a font engine loaded, and the start of the window waits for them:
+    // the line height grows with the pixel size, so two bisections over 1 .. 4 x lineHeight find
+    // what measuring every size would, the smallest size of the closest line height.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (lineHeight < 1) {
+        return font;
     }
-    return best;
+    QHash<int, int> measured;
+    const auto heightAt = [&](int pixels) {
+        const auto known = measured.constFind(pixels);
+        if (known != measured.cend()) {
+            return *known;
+        }
+        font.setPixelSize(pixels);
+        return *measured.insert(pixels, QFontMetrics(font).height());
+    };
+    // The smallest size in [low, high] whose line height is at least HEIGHT; high + 1 if none.
+    const auto firstReaching = [&](int height, int low, int high) {
+        while (low <= high) {
+            const int middle = low + (high - low) / 2;
+            if (heightAt(middle) >= height) {
+                high = middle - 1;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return low;
+    };
+    const int largest = 4 * lineHeight;
+    const int above = firstReaching(lineHeight, 1, largest);
+    int pixels = above;
+    if (above > largest) {
+        pixels = firstReaching(heightAt(largest), 1, largest);
+    } else if (above > 1 && lineHeight - heightAt(above - 1) <= heightAt(above) - lineHeight) {
+        pixels = firstReaching(heightAt(above - 1), 1, above - 1);
+    }
+    font.setPixelSize(pixels);
+    return font;
 }
 
 void Form::loaded() {
