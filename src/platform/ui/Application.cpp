@@ -1,7 +1,6 @@
 // The application object over QApplication.
 #include "platform/ui/Application.h"
 
-#include "platform/desktop/X11.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 
@@ -32,10 +31,14 @@ void Application::choosePlatform() {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         return;
     }
-    if (desktop::x11::serverAnswers()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-               qgetenv("XDG_SESSION_TYPE") == "wayland") {
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland =
+        qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    // Qt tries the platforms in the order given and takes the first that starts: X11 where
+    // DISPLAY names a server that lets us in, without a connection of our own to find out.
+    if (x11) {
+        qputenv("QT_QPA_PLATFORM", wayland ? "xcb;wayland" : "xcb");
+    } else if (wayland) {
         // Without the Wayland plugin Qt goes on to X11, and says why it cannot start there.
         qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     }
