@@ -16,17 +16,19 @@ foreach(_size IN LISTS _icon_sizes)
 endforeach()
 install(FILES ${_packaging}/icons/orvalis.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${_packaging}/copyright DESTINATION ${_docdir})
+# The changelog and the copyright are Debian's files, kept once in debian/ for both ways in.
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${_docdir})
 
 # The manual page and the changelog are installed compressed, as Debian wants them; -n keeps the
 # name and time stamp out, so the same sources give the same package.
 set(_compressed "")
-foreach(_file IN ITEMS orvalis.1 changelog)
+foreach(_source IN ITEMS ${_packaging}/orvalis.1 ${PROJECT_SOURCE_DIR}/debian/changelog)
+  get_filename_component(_file ${_source} NAME)
   set(_copy ${PROJECT_BINARY_DIR}/packaging/${_file})
   add_custom_command(OUTPUT ${_copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${_packaging}/${_file} ${_copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_source} ${_copy}
     COMMAND gzip -9nf ${_copy}
-    DEPENDS ${_packaging}/${_file}
+    DEPENDS ${_source}
     COMMENT "Compressing ${_file}"
     VERBATIM)
   list(APPEND _compressed ${_copy}.gz)
