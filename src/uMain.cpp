@@ -74,10 +74,10 @@ void TfrmMain::FormCloseQuery(QObject*, bool& CanClose) {
 // keyboard focus to the control that had it. Qt moves the focus off a control it disables,
 // where the desktop this window follows leaves it in place; without this a user who pressed
 // Enter on an item would come back to Compute, and an arrow key would not select.
-class TfrmMain::ClosingSteps {
+class TfrmMain::ControlsGivenBack {
 public:
-    explicit ClosingSteps(TfrmMain& Form) : FForm(Form), FFocus(Form.focusWidget()) {}
-    ~ClosingSteps() {
+    explicit ControlsGivenBack(TfrmMain& Form) : FForm(Form), FFocus(Form.focusWidget()) {}
+    ~ControlsGivenBack() {
         FForm.rgHashes->setEnabled(true);
         FForm.btnComputeHash->setEnabled(true);
         if (FFocus != nullptr && FFocus->isEnabled()) {
@@ -85,8 +85,8 @@ public:
         }
         FForm.FBusy = false;
     }
-    ClosingSteps(const ClosingSteps&) = delete;
-    ClosingSteps& operator=(const ClosingSteps&) = delete;
+    ControlsGivenBack(const ControlsGivenBack&) = delete;
+    ControlsGivenBack& operator=(const ControlsGivenBack&) = delete;
 
 private:
     TfrmMain& FForm;
@@ -104,7 +104,7 @@ void TfrmMain::btnComputeHashClick(QObject*) {
     FCancelRequested = false;
     FBytesReported = 0;
     // However the command ends, even by an error that escapes it, the window is usable again.
-    const ClosingSteps Closing(*this);
+    const ControlsGivenBack GiveBack(*this);
     barProgress->setValue(0);
     btnComputeHash->setEnabled(false);
     rgHashes->setEnabled(false);

@@ -30,7 +30,7 @@ public:
                       std::int64_t BytesDone);
 
 private:
-    class ClosingSteps;
+    class ControlsGivenBack;
 
     // Filled in from the layout, which names each control after its field; tests find them
     // by those names.
