@@ -1,6 +1,6 @@
 // The one place that says which code computes which algorithm: OpenSSL's libcrypto the SHA
-// family, our own code the rest. Ours is faster here than every library we have (MD2, MD4 and
-// MD5 in 0.83 to 0.95 of the time of the library each replaced, GOST R 34.11-94 in under half).
+// family, our own code the rest, where ours is the faster (the README's speed section has the
+// figures).
 #include "platform/crypt/HashBackend.h"
 #include "platform/crypt/crypt.h"
 
