@@ -29,10 +29,9 @@ PACKAGE_PACKAGES := dpkg-dev build-essential debhelper file lintian desktop-file
 # The desktops `make test-desktops` runs the program on, beyond openbox and Weston: GNOME's
 # mutter, KDE's KWin with its usual frames (X11 and Wayland), Xfce's xfwm4, i3 and sway; a tool
 # that asks a window manager to maximise a window, as a taskbar would, and the one that lets
-# the tests into the Xwayland of sway, which runs as a user of its own.
+# the tests into the Xwayland of sway, which runs as nobody.
 DESKTOP_PACKAGES := mutter kwin-x11 kwin-wayland kwin-style-breeze xfwm4 i3-wm sway wmctrl \
 	x11-xserver-utils
-DESKTOP_USER := orvalis-desktops
 # The formatter of the sources (its settings are .clang-format).
 FORMAT_PACKAGES := clang-format
 
@@ -91,9 +90,6 @@ test: build
 .PHONY: test-desktops
 DESKTOPS_BUILD ?= $(BUILD)/desktops
 test-desktops: deps
-	@id -u $(DESKTOP_USER) >/dev/null 2>&1 || { [ "$$(id -u)" = 0 ] && \
-		useradd --system --no-create-home --shell /usr/sbin/nologin $(DESKTOP_USER); } || \
-		{ echo "sway runs as the user $(DESKTOP_USER); as root, run: useradd --system $(DESKTOP_USER)"; exit 1; }
 	@cmake -S . -B $(DESKTOPS_BUILD) -G $(GENERATOR) -DBUILD_TESTING=ON -DORVALIS_DESKTOP_TESTS=ON >/dev/null
 	@cmake --build $(DESKTOPS_BUILD) --target orvalis window-watch
 	@cd $(DESKTOPS_BUILD) && ctest --output-on-failure -L '^desktops$$'

@@ -68,9 +68,9 @@ start_compositor() {  # NAME
             unset XAUTHORITY
             ;;
         sway-wayland)
-            # sway refuses to run as root: it runs as a user of its own, which owns the
-            # runtime folder (make test-desktops makes the user).
-            local user=orvalis-desktops
+            # sway refuses to run as root: it runs as nobody, who every system has, and who
+            # owns the runtime folder for the time of the test.
+            local user=nobody
             id "$user" >/dev/null 2>&1 || fail "no user $user to run sway as"
             chmod 755 "$work"
             chown "$user" "$XDG_RUNTIME_DIR"
@@ -83,7 +83,7 @@ start_compositor() {  # NAME
             printf '%s\n' 'xwayland force' 'output * resolution 1024x768' 'bindsym Mod1+F4 kill' \
                 "exec $work/tell" >"$work/sway.conf"
             chmod 644 "$work/sway.conf"
-            setpriv --reuid="$user" --regid="$user" --clear-groups env HOME="$XDG_RUNTIME_DIR" \
+            setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env HOME="$XDG_RUNTIME_DIR" \
                 WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 WAYLAND_DISPLAY= \
                 sway -c "$work/sway.conf" --debug >"$work/$1.log" 2>&1 &
             pids+=($!)
