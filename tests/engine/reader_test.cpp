@@ -463,11 +463,18 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 // What the wait hook saw: when it was called, and on which call it says stop (1-based).
 struct WaitLog {
+    // The hook may not throw, so its record never grows: once it is full the hook says stop,
+    // far past any count a test expects.
+    static constexpr std::size_t kMostCalls = 1000;
+    WaitLog() { calls.reserve(kMostCalls); }
     std::vector<Clock::time_point> calls;
     std::size_t stopAt = 0;
     Clock::time_point stopped;
-    static bool call(void* context) {
+    static bool call(void* context) noexcept {
         auto& log = *static_cast<WaitLog*>(context);
+        if (log.calls.size() == kMostCalls) {
+            return false;
+        }
         log.calls.push_back(Clock::now());
         if (log.calls.size() == log.stopAt) {
             log.stopped = Clock::now();
