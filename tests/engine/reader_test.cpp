@@ -57,14 +57,21 @@ private:
 enum class Way { Lent, Copied };
 
 // One readFile call of `size` bytes; what it handed out is appended to `out`. False when it
-// failed, with the count left at 0.
-bool readPiece(File* file, Way way, std::uint32_t size, Bytes& out, std::uint32_t& done) {
+// failed, with the count left at 0. `wait` is the hook while the bytes are late.
+bool readPiece(File* file, Way way, std::uint32_t size, Bytes& out, std::uint32_t& done,
+               ReadWait wait = {}) {
     static Bytes buffer;
     buffer.resize(std::max<std::size_t>(size, 1));
     done = 0;
     const std::uint8_t* data = buffer.data();
-    const bool ok = way == Way::Lent ? readFile(file, buffer.data(), size, &done, &data)
-                                     : readFile(file, buffer.data(), size, &done);
+    bool ok = false;
+    if (way == Way::Lent) {
+        ok = readFile(file, buffer.data(), size, &done, &data, wait);
+    } else if (wait.call != nullptr) {
+        ok = readFile(file, buffer.data(), size, &done, nullptr, wait);
+    } else {
+        ok = readFile(file, buffer.data(), size, &done);
+    }
     if (ok) {
         out.insert(out.end(), data, data + done);
     }
@@ -461,18 +468,22 @@ TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-// What the wait hook saw: when it was called, and on which call it says stop (1-based).
+// What the wait hook saw: when it was called, and on which call it says stop (1-based). It
+// also says stop once the medium's bound is past, so that a read that never comes fails.
 struct WaitLog {
     // The hook may not throw, so its record never grows: once it is full the hook says stop,
     // far past any count a test expects.
     static constexpr std::size_t kMostCalls = 1000;
-    WaitLog() { calls.reserve(kMostCalls); }
+    explicit WaitLog(const test::MediumMount& medium) : medium(medium) {
+        calls.reserve(kMostCalls);
+    }
+    const test::MediumMount& medium;
     std::vector<Clock::time_point> calls;
     std::size_t stopAt = 0;
     Clock::time_point stopped;
     static bool call(void* context) noexcept {
         auto& log = *static_cast<WaitLog*>(context);
-        if (log.calls.size() == kMostCalls) {
+        if (log.calls.size() == kMostCalls || log.medium.expired()) {
             return false;
         }
         log.calls.push_back(Clock::now());
@@ -538,7 +549,7 @@ TEST_F(OnAMedium, AHeldReadCallsTheWaitAtItsIntervalUntilItSaysStop) {
     FMedium.command("stall " + std::to_string(kHeldAt) + " data");
     OpenFile file(FMedium.mount() / "data");
     ASSERT_NE(file.get(), nullptr);
-    WaitLog log;
+    WaitLog log(FMedium);
     log.stopAt = 6;
     Bytes read;
     readUntilStopped(file.get(), log, read);
@@ -569,12 +580,14 @@ TEST_F(OnAMedium, AHeldReadCallsTheWaitAtItsIntervalUntilItSaysStop) {
 TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswers) {
     const Bytes data = test::randomBytes(3 << 20, 62);
     test::writeFile(FMedium.backing() / "data", data);
-    // The libraries' one-time allocations of a read, before anything is counted.
+    // The libraries' one-time allocations of a read, before anything is counted; bounded with
+    // the medium, as a reader that never hands a block over would hold it.
     {
         OpenFile warm(FMedium.backing() / "data");
         Bytes all;
         std::uint32_t done = 0;
-        while (readPiece(warm.get(), Way::Lent, kPiece, all, done) && done != 0) {
+        const ReadWait untilExpired{&test::MediumMount::untilExpired, &FMedium};
+        while (readPiece(warm.get(), Way::Lent, kPiece, all, done, untilExpired) && done != 0) {
         }
     }
     struct Case {
@@ -596,7 +609,7 @@ TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswer
         OpenFile file(FMedium.mount() / "data");
         ASSERT_NE(file.get(), nullptr);
         if (c.stopWait) {
-            WaitLog log;
+            WaitLog log(FMedium);
             log.stopAt = 1;
             Bytes read;
             readUntilStopped(file.get(), log, read);
@@ -639,13 +652,14 @@ TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     const Bytes data = test::randomBytes(24 << 20, 63);
     test::writeFile(medium.backing() / "data", data);
     medium.command("delay " + std::to_string(kSlowRead + 15) + " data");
+    const ReadWait untilExpired{&test::MediumMount::untilExpired, &medium};
     OpenFile file(medium.mount() / "data");
     ASSERT_NE(file.get(), nullptr);
     Bytes read;
     std::uint32_t done = 0;
     std::vector<std::int64_t> slowPieces;
     while (read.size() < (2u << 20)) {
-        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done, untilExpired));
         if (read.size() > kReadAheadBlockSize + kPiece) { // after the first, slow block
             slowPieces.push_back(medium.field("last"));
         }
@@ -657,12 +671,12 @@ TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     medium.command("pass");
     bool grown = false;
     while (!grown && done != 0) {
-        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done, untilExpired));
         grown = medium.field("last") == kReadAheadBlockSize;
     }
     EXPECT_TRUE(grown) << "the pieces stayed small on a fast medium";
     while (done != 0) {
-        ASSERT_TRUE(readPiece(file.get(), Way::Copied, kPiece, read, done));
+        ASSERT_TRUE(readPiece(file.get(), Way::Copied, kPiece, read, done, untilExpired));
     }
     EXPECT_TRUE(read == data) << "the bytes differ across the changes of piece";
 }
