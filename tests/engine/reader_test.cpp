@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -639,6 +641,60 @@ TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswer
             EXPECT_LT(heapInUse(), heap + 65536) << "bytes: the ring was not freed";
         }
     }
+}
+
+// The reader a close leaves a held read to closes its descriptor when that read ends, and not
+// before: a number closed early goes to the next file the process opens (the lowest free one),
+// and the reader's close at its end then takes that file's descriptor away. The medium cannot
+// tell, the kernel keeping its file open while the read is in flight; the next file shows it.
+TEST_F(OnAMedium, TheHandedOverReaderClosesItsOwnDescriptorAtItsEndAndNoOther) {
+    test::writeFile(FMedium.backing() / "data", test::randomBytes(3 << 20, 64));
+    TempDir dir;
+    const fs::path nextPath = dir / "next";
+    const Bytes next = test::randomBytes(100000, 65);
+    test::writeFile(nextPath, next);
+    FMedium.command("stall " + std::to_string((1 << 20) + 1) + " data");
+    OpenFile file(FMedium.mount() / "data");
+    ASSERT_NE(file.get(), nullptr);
+    ASSERT_EQ(FMedium.command("wait stalled 10000").rfind("ok", 0), 0u);
+    const int held = test::descriptorOf(FMedium.mount() / "data");
+    ASSERT_GE(held, 0);
+    file.close();
+    ASSERT_EQ(liveFileReaders(), 1u) << "the close did not hand the held read over";
+    EXPECT_EQ(test::descriptorOf(FMedium.mount() / "data"), held)
+        << "the held read's descriptor was closed with the file";
+
+    const int fd = open(nextPath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct CloseNext {
+        int fd;
+        ~CloseNext() {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    } closeNext{fd};
+    FMedium.command("go");
+    ASSERT_TRUE(within10s([] { return liveFileReaders() == 0; }))
+        << "the reader did not end when the medium answered";
+    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u)
+        << "the reader left its descriptor open";
+
+    struct stat byFd {};
+    struct stat byName {};
+    ASSERT_EQ(stat(nextPath.c_str(), &byName), 0);
+    if (fstat(fd, &byFd) != 0) {
+        closeNext.fd = -1; // closed already, and its number may be another's by now
+        FAIL() << "the reader closed the next file's descriptor " << fd
+               << (fd == held ? ", which had the held read's number" : "");
+    }
+    EXPECT_TRUE(byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino)
+        << "descriptor " << fd << " is no longer the next file";
+    Bytes back(next.size() + 1);
+    const ssize_t count = pread(fd, back.data(), back.size(), 0);
+    ASSERT_EQ(count, static_cast<ssize_t>(next.size())) << std::strerror(errno);
+    back.resize(next.size());
+    EXPECT_TRUE(back == next) << "the next file reads other bytes";
 }
 
 // While each read takes longer than kSlowRead the reader asks for kSmallestRead bytes at a
