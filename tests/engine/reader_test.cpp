@@ -104,6 +104,18 @@ bool waitUntilAtRest(pid_t reader) {
     return false;
 }
 
+// Waits up to 10 s for `done`.
+bool within10s(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // Where the reader of `path` stands once it is at rest.
 std::int64_t restingPosition(const fs::path& path) {
     const pid_t reader = theReader();
@@ -218,6 +230,49 @@ TEST(ReadAhead, TheReaderStaysWithinTheRingAndEndsWithTheClose) {
             EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
         }).join();
     }
+}
+
+// The close of an ordinary file waits for the read in flight, which ends in a fraction of a
+// millisecond, and not for the grace it would give a read the medium holds: the reader wakes
+// it as that read ends. Closed right after its first piece, a file's reader is often still
+// filling the ring; whether a read was in flight shows in the bytes the process read across
+// the close (a read that ends after the count was taken), and only those closes are weighed.
+TEST(ReadAhead, TheCloseOfAnOrdinaryFileWaitsOnlyForTheReadInFlight) {
+#if defined(__SANITIZE_THREAD__)
+    // Its interception of a read and the end of a thread make each such close take 5 to 11 ms,
+    // too near the grace to tell a close that was woken from one that waited it out.
+    GTEST_SKIP() << "under ThreadSanitizer a close takes nearly as long as the grace";
+#endif
+    TempDir dir;
+    const fs::path path = dir / "data";
+    test::writeFile(path, test::randomBytes(static_cast<std::size_t>(2 * kRing), 32));
+    using Clock = std::chrono::steady_clock;
+    constexpr std::size_t kCloses = 11;
+    constexpr int kMostOpens = 200;
+    std::vector<double> closeMs;
+    for (int k = 0; k < kMostOpens && closeMs.size() < kCloses; ++k) {
+        OpenFile file(path);
+        ASSERT_NE(file.get(), nullptr);
+        Bytes read;
+        std::uint32_t done = 0;
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        const std::int64_t before = test::bytesReadByProcess();
+        const auto closing = Clock::now();
+        file.close();
+        const double took =
+            std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
+        const bool readAcross = test::bytesReadByProcess() - before >= kSmallestRead;
+        // A read that a busy machine kept past the grace was handed over and ends on its own.
+        ASSERT_TRUE(within10s([] { return liveFileReaders() == 0; }));
+        if (readAcross) {
+            closeMs.push_back(took);
+        }
+    }
+    ASSERT_EQ(closeMs.size(), kCloses) << "too few closes met a read in flight";
+    std::sort(closeMs.begin(), closeMs.end());
+    EXPECT_LT(closeMs[kCloses / 2], kCloseGrace / 4.0)
+        << "ms, the median close with a read in flight; the slowest took " << closeMs.back()
+        << " ms";
 }
 
 // A read that fails part-way through a real file: the maps of a process, which the kernel
@@ -516,18 +571,6 @@ void readUntilStopped(File* file, WaitLog& log, Bytes& read) {
 std::size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-// Waits up to 10 s for `done`.
-bool within10s(const std::function<bool()>& done) {
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 class OnAMedium : public ::testing::Test {
