@@ -11,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +25,16 @@ extern char** environ;
 
 namespace test {
 
+// A test that meets a fault of the reader can wait for ever: for a read the medium holds when
+// the wait hook is never called, or for a block a reader never hands over. So each mount bounds
+// its test: kBound after the mount, the test fails, the medium lets every read go and ends, and
+// expired() turns true, which the tests' wait hooks answer with a stop. The test then fails on
+// its own within the bound rather than at ctest's time-out.
 class MediumMount {
 public:
+    // The slowest medium test takes 8 s under ThreadSanitizer on two cores, 2 s without.
+    static constexpr std::chrono::seconds kBound{60};
+
     // Mounts backing() on mount(); unavailable() then says why it could not, when it could not.
     // `options` go before the folders, as `--max-read 1048576`.
     explicit MediumMount(std::vector<std::string> options = {}) {
@@ -65,6 +76,7 @@ public:
                 return;
             }
             if (ctl("status").rfind("ok", 0) == 0 && mounted()) {
+                FWatchdog = std::thread([this] { watch(); });
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -72,6 +84,14 @@ public:
         ADD_FAILURE() << "the medium did not answer within 10 s: " << logText();
     }
     ~MediumMount() {
+        if (FWatchdog.joinable()) {
+            {
+                const std::lock_guard lock(FWatchLock);
+                FTestOver = true;
+            }
+            FWatchWake.notify_one();
+            FWatchdog.join();
+        }
         if (FPid <= 0) {
             return;
         }
@@ -101,6 +121,12 @@ public:
 
     // Empty when the medium is mounted.
     const std::string& unavailable() const { return FUnavailable; }
+    // The test ran past its bound: the medium has been told to quit.
+    bool expired() const noexcept { return FExpired.load(); }
+    // A wait hook for reads that have no other: it stops the read once the bound is past.
+    static bool untilExpired(void* medium) noexcept {
+        return !static_cast<const MediumMount*>(medium)->expired();
+    }
     fs::path backing() const { return FDir / "backing"; }
     fs::path mount() const { return FDir / "mnt"; }
 
@@ -119,6 +145,23 @@ public:
     }
 
 private:
+    void watch() {
+        std::unique_lock lock(FWatchLock);
+        if (FWatchWake.wait_for(lock, kBound, [this] { return FTestOver; })) {
+            return;
+        }
+        FExpired = true;
+        ADD_FAILURE() << "the test still ran " << kBound.count()
+                      << " s after the medium was mounted; the medium lets every read go and quits";
+        // Every held read is served and every later one fails, so that whatever waited for the
+        // medium goes on to the test's own checks.
+        lock.unlock();
+        (void)ctl("quit");
+        lock.lock();
+        // Until the test is over, or its counts of the process's threads would see one less.
+        FWatchWake.wait(lock, [this] { return FTestOver; });
+    }
+
     fs::path socket() const { return FDir / "ctl"; }
     fs::path log() const { return FDir / "medium.log"; }
 
@@ -159,6 +202,11 @@ private:
     TempDir FDir;
     pid_t FPid = -1;
     std::string FUnavailable;
+    std::mutex FWatchLock;
+    std::condition_variable FWatchWake;
+    bool FTestOver = false;
+    std::atomic<bool> FExpired{false};
+    std::thread FWatchdog; // last: it uses everything above
 };
 
 } // namespace test

@@ -227,7 +227,14 @@ Recorder gRecorder;
 
 struct CallbackFault {};
 
+// The mounted medium of the test that runs, if any: past its bound every call says stop, so
+// that a computation waiting for a read that never comes ends.
+const test::MediumMount* gMedium = nullptr;
+
 bool record(const fs::path& FileName, std::int64_t FileSize, std::int64_t BytesDone) {
+    if (gMedium != nullptr && gMedium->expired()) {
+        return false;
+    }
     const std::int64_t lastCount = gRecorder.calls.empty() ? 0 : gRecorder.calls.back().bytesDone;
     if (gRecorder.waitsApart && BytesDone == lastCount) {
         EXPECT_EQ(FileName, gRecorder.calls.empty() ? FileName : gRecorder.calls.back().fileName);
@@ -588,8 +595,10 @@ protected:
             GTEST_SKIP() << FMedium.unavailable();
         }
         ASSERT_FALSE(HasFailure()) << "the medium did not mount";
+        gMedium = &FMedium;
     }
     void TearDown() override {
+        gMedium = nullptr;
         if (!FMedium.unavailable().empty()) {
             return; // skipped: nothing was mounted, nothing started
         }
@@ -686,6 +695,7 @@ TEST_F(OnAMedium, AHeldReadKeepsTheCallbackComingUntilItStops) {
         gRecorder = Recorder{};
         EXPECT_EQ(computeRow(FMedium.mount() / "other", 3, record),
                   test::memoryDigest(PROV_RSA_FULL, CALG_SHA1, other));
+        ASSERT_FALSE(gRecorder.calls.empty()) << "the other file was never reported";
         EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(other.size()));
         EXPECT_EQ(FMedium.field("stalled"), 1) << "the first read is no longer held";
         FMedium.command("go");

@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -57,14 +59,21 @@ private:
 enum class Way { Lent, Copied };
 
 // One readFile call of `size` bytes; what it handed out is appended to `out`. False when it
-// failed, with the count left at 0.
-bool readPiece(File* file, Way way, std::uint32_t size, Bytes& out, std::uint32_t& done) {
+// failed, with the count left at 0. `wait` is the hook while the bytes are late.
+bool readPiece(File* file, Way way, std::uint32_t size, Bytes& out, std::uint32_t& done,
+               ReadWait wait = {}) {
     static Bytes buffer;
     buffer.resize(std::max<std::size_t>(size, 1));
     done = 0;
     const std::uint8_t* data = buffer.data();
-    const bool ok = way == Way::Lent ? readFile(file, buffer.data(), size, &done, &data)
-                                     : readFile(file, buffer.data(), size, &done);
+    bool ok = false;
+    if (way == Way::Lent) {
+        ok = readFile(file, buffer.data(), size, &done, &data, wait);
+    } else if (wait.call != nullptr) {
+        ok = readFile(file, buffer.data(), size, &done, nullptr, wait);
+    } else {
+        ok = readFile(file, buffer.data(), size, &done);
+    }
     if (ok) {
         out.insert(out.end(), data, data + done);
     }
@@ -93,6 +102,18 @@ bool waitUntilAtRest(pid_t reader) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Waits up to 10 s for `done`.
+bool within10s(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // Where the reader of `path` stands once it is at rest.
@@ -209,6 +230,49 @@ TEST(ReadAhead, TheReaderStaysWithinTheRingAndEndsWithTheClose) {
             EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
         }).join();
     }
+}
+
+// The close of an ordinary file waits for the read in flight, which ends in a fraction of a
+// millisecond, and not for the grace it would give a read the medium holds: the reader wakes
+// it as that read ends. Closed right after its first piece, a file's reader is often still
+// filling the ring; whether a read was in flight shows in the bytes the process read across
+// the close (a read that ends after the count was taken), and only those closes are weighed.
+TEST(ReadAhead, TheCloseOfAnOrdinaryFileWaitsOnlyForTheReadInFlight) {
+#if defined(__SANITIZE_THREAD__)
+    // Its interception of a read and the end of a thread make each such close take 5 to 11 ms,
+    // too near the grace to tell a close that was woken from one that waited it out.
+    GTEST_SKIP() << "under ThreadSanitizer a close takes nearly as long as the grace";
+#endif
+    TempDir dir;
+    const fs::path path = dir / "data";
+    test::writeFile(path, test::randomBytes(static_cast<std::size_t>(2 * kRing), 32));
+    using Clock = std::chrono::steady_clock;
+    constexpr std::size_t kCloses = 11;
+    constexpr int kMostOpens = 200;
+    std::vector<double> closeMs;
+    for (int k = 0; k < kMostOpens && closeMs.size() < kCloses; ++k) {
+        OpenFile file(path);
+        ASSERT_NE(file.get(), nullptr);
+        Bytes read;
+        std::uint32_t done = 0;
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        const std::int64_t before = test::bytesReadByProcess();
+        const auto closing = Clock::now();
+        file.close();
+        const double took =
+            std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
+        const bool readAcross = test::bytesReadByProcess() - before >= kSmallestRead;
+        // A read that a busy machine kept past the grace was handed over and ends on its own.
+        ASSERT_TRUE(within10s([] { return liveFileReaders() == 0; }));
+        if (readAcross) {
+            closeMs.push_back(took);
+        }
+    }
+    ASSERT_EQ(closeMs.size(), kCloses) << "too few closes met a read in flight";
+    std::sort(closeMs.begin(), closeMs.end());
+    EXPECT_LT(closeMs[kCloses / 2], kCloseGrace / 4.0)
+        << "ms, the median close with a read in flight; the slowest took " << closeMs.back()
+        << " ms";
 }
 
 // A read that fails part-way through a real file: the maps of a process, which the kernel
@@ -461,13 +525,24 @@ TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-// What the wait hook saw: when it was called, and on which call it says stop (1-based).
+// What the wait hook saw: when it was called, and on which call it says stop (1-based). It
+// also says stop once the medium's bound is past, so that a read that never comes fails.
 struct WaitLog {
+    // The hook may not throw, so its record never grows: once it is full the hook says stop,
+    // far past any count a test expects.
+    static constexpr std::size_t kMostCalls = 1000;
+    explicit WaitLog(const test::MediumMount& medium) : medium(medium) {
+        calls.reserve(kMostCalls);
+    }
+    const test::MediumMount& medium;
     std::vector<Clock::time_point> calls;
     std::size_t stopAt = 0;
     Clock::time_point stopped;
-    static bool call(void* context) {
+    static bool call(void* context) noexcept {
         auto& log = *static_cast<WaitLog*>(context);
+        if (log.calls.size() == kMostCalls || log.medium.expired()) {
+            return false;
+        }
         log.calls.push_back(Clock::now());
         if (log.calls.size() == log.stopAt) {
             log.stopped = Clock::now();
@@ -498,18 +573,6 @@ std::size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-// Waits up to 10 s for `done`.
-bool within10s(const std::function<bool()>& done) {
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 class OnAMedium : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -531,7 +594,7 @@ TEST_F(OnAMedium, AHeldReadCallsTheWaitAtItsIntervalUntilItSaysStop) {
     FMedium.command("stall " + std::to_string(kHeldAt) + " data");
     OpenFile file(FMedium.mount() / "data");
     ASSERT_NE(file.get(), nullptr);
-    WaitLog log;
+    WaitLog log(FMedium);
     log.stopAt = 6;
     Bytes read;
     readUntilStopped(file.get(), log, read);
@@ -562,12 +625,14 @@ TEST_F(OnAMedium, AHeldReadCallsTheWaitAtItsIntervalUntilItSaysStop) {
 TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswers) {
     const Bytes data = test::randomBytes(3 << 20, 62);
     test::writeFile(FMedium.backing() / "data", data);
-    // The libraries' one-time allocations of a read, before anything is counted.
+    // The libraries' one-time allocations of a read, before anything is counted; bounded with
+    // the medium, as a reader that never hands a block over would hold it.
     {
         OpenFile warm(FMedium.backing() / "data");
         Bytes all;
         std::uint32_t done = 0;
-        while (readPiece(warm.get(), Way::Lent, kPiece, all, done) && done != 0) {
+        const ReadWait untilExpired{&test::MediumMount::untilExpired, &FMedium};
+        while (readPiece(warm.get(), Way::Lent, kPiece, all, done, untilExpired) && done != 0) {
         }
     }
     struct Case {
@@ -589,7 +654,7 @@ TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswer
         OpenFile file(FMedium.mount() / "data");
         ASSERT_NE(file.get(), nullptr);
         if (c.stopWait) {
-            WaitLog log;
+            WaitLog log(FMedium);
             log.stopAt = 1;
             Bytes read;
             readUntilStopped(file.get(), log, read);
@@ -621,6 +686,60 @@ TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswer
     }
 }
 
+// The reader a close leaves a held read to closes its descriptor when that read ends, and not
+// before: a number closed early goes to the next file the process opens (the lowest free one),
+// and the reader's close at its end then takes that file's descriptor away. The medium cannot
+// tell, the kernel keeping its file open while the read is in flight; the next file shows it.
+TEST_F(OnAMedium, TheHandedOverReaderClosesItsOwnDescriptorAtItsEndAndNoOther) {
+    test::writeFile(FMedium.backing() / "data", test::randomBytes(3 << 20, 64));
+    TempDir dir;
+    const fs::path nextPath = dir / "next";
+    const Bytes next = test::randomBytes(100000, 65);
+    test::writeFile(nextPath, next);
+    FMedium.command("stall " + std::to_string((1 << 20) + 1) + " data");
+    OpenFile file(FMedium.mount() / "data");
+    ASSERT_NE(file.get(), nullptr);
+    ASSERT_EQ(FMedium.command("wait stalled 10000").rfind("ok", 0), 0u);
+    const int held = test::descriptorOf(FMedium.mount() / "data");
+    ASSERT_GE(held, 0);
+    file.close();
+    ASSERT_EQ(liveFileReaders(), 1u) << "the close did not hand the held read over";
+    EXPECT_EQ(test::descriptorOf(FMedium.mount() / "data"), held)
+        << "the held read's descriptor was closed with the file";
+
+    const int fd = open(nextPath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct CloseNext {
+        int fd;
+        ~CloseNext() {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    } closeNext{fd};
+    FMedium.command("go");
+    ASSERT_TRUE(within10s([] { return liveFileReaders() == 0; }))
+        << "the reader did not end when the medium answered";
+    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u)
+        << "the reader left its descriptor open";
+
+    struct stat byFd {};
+    struct stat byName {};
+    ASSERT_EQ(stat(nextPath.c_str(), &byName), 0);
+    if (fstat(fd, &byFd) != 0) {
+        closeNext.fd = -1; // closed already, and its number may be another's by now
+        FAIL() << "the reader closed the next file's descriptor " << fd
+               << (fd == held ? ", which had the held read's number" : "");
+    }
+    EXPECT_TRUE(byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino)
+        << "descriptor " << fd << " is no longer the next file";
+    Bytes back(next.size() + 1);
+    const ssize_t count = pread(fd, back.data(), back.size(), 0);
+    ASSERT_EQ(count, static_cast<ssize_t>(next.size())) << std::strerror(errno);
+    back.resize(next.size());
+    EXPECT_TRUE(back == next) << "the next file reads other bytes";
+}
+
 // While each read takes longer than kSlowRead the reader asks for kSmallestRead bytes at a
 // time; once the medium is fast again it grows back to whole blocks. Each read() is one
 // request here (--max-read of a block), so the medium's latest request is the reader's piece.
@@ -632,13 +751,14 @@ TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     const Bytes data = test::randomBytes(24 << 20, 63);
     test::writeFile(medium.backing() / "data", data);
     medium.command("delay " + std::to_string(kSlowRead + 15) + " data");
+    const ReadWait untilExpired{&test::MediumMount::untilExpired, &medium};
     OpenFile file(medium.mount() / "data");
     ASSERT_NE(file.get(), nullptr);
     Bytes read;
     std::uint32_t done = 0;
     std::vector<std::int64_t> slowPieces;
     while (read.size() < (2u << 20)) {
-        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done, untilExpired));
         if (read.size() > kReadAheadBlockSize + kPiece) { // after the first, slow block
             slowPieces.push_back(medium.field("last"));
         }
@@ -650,12 +770,12 @@ TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     medium.command("pass");
     bool grown = false;
     while (!grown && done != 0) {
-        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done));
+        ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done, untilExpired));
         grown = medium.field("last") == kReadAheadBlockSize;
     }
     EXPECT_TRUE(grown) << "the pieces stayed small on a fast medium";
     while (done != 0) {
-        ASSERT_TRUE(readPiece(file.get(), Way::Copied, kPiece, read, done));
+        ASSERT_TRUE(readPiece(file.get(), Way::Copied, kPiece, read, done, untilExpired));
     }
     EXPECT_TRUE(read == data) << "the bytes differ across the changes of piece";
 }

@@ -39,7 +39,7 @@ std::size_t liveFileReaders() noexcept {
 namespace detail {
 
 ReadAhead* ReadAhead::start(int fd, std::string_view name) noexcept {
-    std::unique_ptr<ReadAhead> reader(new (std::nothrow) ReadAhead(fd));
+    std::unique_ptr<ReadAhead, Free> reader(new (std::nothrow) ReadAhead(fd));
     if (reader == nullptr) {
         return nullptr;
     }

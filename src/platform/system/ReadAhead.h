@@ -26,9 +26,6 @@ public:
     // nothing waits for it. Either way the
     // reader is gone from the caller's side when this returns.
     static void close(ReadAhead* reader) noexcept;
-    // Frees the ring alone: a reader that never started leaves the descriptor to the caller,
-    // one that did closes it at its end, in close() or on its own.
-    ~ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -39,6 +36,15 @@ public:
 
 private:
     explicit ReadAhead(int fd) noexcept : FFd(fd) {}
+    // Frees the ring alone: a reader that never started leaves the descriptor to the caller,
+    // one that did closes it at its end, in close() or on its own. Private: deleting a started
+    // reader would destroy a joinable thread, which ends the program, so only start() (before
+    // the thread runs), close() and the reader's own end free it.
+    ~ReadAhead() = default;
+    // For start(), which holds the reader in a unique_ptr until its thread runs.
+    struct Free {
+        void operator()(ReadAhead* reader) const noexcept { delete reader; }
+    };
     void run() noexcept;
     struct Block;
     // The oldest filled block into `*block`, or null when the reader stands still at an end or

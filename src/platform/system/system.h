@@ -62,9 +62,10 @@ std::int64_t fileSize(File* file) noexcept;
 // the reading thread, outside every lock of the file; a false ends the read at once with
 // kErrorReadStopped (whatever it had gathered is dropped). Never called while the bytes are at
 // hand, nor when the file is read on the caller's thread (no reader thread), where a stalled
-// medium holds the caller in the read.
+// medium holds the caller in the read. The read that calls it cannot pass a failure on, so a
+// hook that threw would end the program: its type says it does not.
 struct ReadWait {
-    bool (*call)(void* context) = nullptr; // null: wait without a word
+    bool (*call)(void* context) noexcept = nullptr; // null: wait without a word
     void* context = nullptr;
 };
 inline constexpr std::uint32_t kReadWaitInterval = 50; // ms
