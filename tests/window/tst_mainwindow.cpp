@@ -121,6 +121,20 @@ AccessibleNode nodeOf(const QList<AccessibleNode>& tree, QAccessible::Role role,
     return found.constFirst();
 }
 
+// One key pressed in the idle window: where the focus and the selection were, what the key
+// did (how many times Compute was pressed) and where they are after.
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = {};
+    int selected = 0;       // the item selected before the key
+    bool onCompute = false; // focus on Compute rather than on that item
+    bool computeEnabled = true;
+    int clicks = 0;
+    const char* focusAfter = "";
+    int selectedAfter = 0;
+};
+
 } // namespace
 
 class TfrmMainTest : public QObject {
@@ -429,58 +443,59 @@ private slots:
     void keyboard_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<int>("selected");   // the item selected before the key
-        QTest::addColumn<bool>("onCompute"); // focus on Compute rather than on that item
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("onCompute");
         QTest::addColumn<bool>("computeEnabled");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<QString>("focusAfter");
         QTest::addColumn<int>("selectedAfter");
 
-        const auto none = Qt::KeyboardModifiers();
-        const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
-        const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
-        const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
-        const auto altShift = Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier);
-        const auto keypad = Qt::KeyboardModifiers(Qt::KeypadModifier);
         // clang-format off
-        QTest::newRow("Return on MD5")          << int(Qt::Key_Return) << none   << 2 << false << true  << 1 << "MD5"     << 2;
-        QTest::newRow("keypad Enter on MD5")    << int(Qt::Key_Enter)  << keypad << 2 << false << true  << 1 << "MD5"     << 2;
-        QTest::newRow("Return on Compute")      << int(Qt::Key_Return) << none   << 2 << true  << true  << 1 << "Compute" << 2;
-        QTest::newRow("Shift+Return on MD5")    << int(Qt::Key_Return) << shift  << 2 << false << true  << 0 << "MD5"     << 2;
-        QTest::newRow("Shift+Return on Compute")<< int(Qt::Key_Return) << shift  << 2 << true  << true  << 0 << "Compute" << 2;
-        QTest::newRow("Ctrl+Return on MD5")     << int(Qt::Key_Return) << ctrl   << 2 << false << true  << 0 << "MD5"     << 2;
-        QTest::newRow("Ctrl+Enter on Compute")  << int(Qt::Key_Enter)  << ctrl   << 2 << true  << true  << 0 << "Compute" << 2;
-        QTest::newRow("Alt+Return on MD5")      << int(Qt::Key_Return) << alt    << 2 << false << true  << 0 << "MD5"     << 2;
-        QTest::newRow("Alt+Return on Compute")  << int(Qt::Key_Return) << alt    << 2 << true  << true  << 0 << "Compute" << 2;
-        QTest::newRow("c on MD5")               << int(Qt::Key_C) << none     << 2 << false << true  << 1 << "MD5"     << 2;
-        QTest::newRow("C on MD5")               << int(Qt::Key_C) << shift    << 2 << false << true  << 1 << "MD5"     << 2;
-        QTest::newRow("Alt+c on MD5")           << int(Qt::Key_C) << alt      << 2 << false << true  << 1 << "MD5"     << 2;
-        QTest::newRow("Alt+C on MD5")           << int(Qt::Key_C) << altShift << 2 << false << true  << 1 << "MD5"     << 2;
-        QTest::newRow("c on Compute")           << int(Qt::Key_C) << none     << 2 << true  << true  << 1 << "Compute" << 2;
-        QTest::newRow("Alt+c on Compute")       << int(Qt::Key_C) << alt      << 2 << true  << true  << 1 << "Compute" << 2;
-        QTest::newRow("Ctrl+C on MD5")          << int(Qt::Key_C) << ctrl     << 2 << false << true  << 0 << "MD5"     << 2;
-        QTest::newRow("Tab on MD5")             << int(Qt::Key_Tab)     << none  << 2 << false << true << 0 << "Compute" << 2;
-        QTest::newRow("Tab on Compute")         << int(Qt::Key_Tab)     << none  << 2 << true  << true << 0 << "MD5"     << 2;
-        QTest::newRow("Tab on Compute, MD2")    << int(Qt::Key_Tab)     << none  << 0 << true  << true << 0 << "MD2"     << 0;
-        QTest::newRow("Shift+Tab on Compute")   << int(Qt::Key_Tab)     << shift << 2 << true  << true << 0 << "MD5"     << 2;
-        QTest::newRow("Shift+Tab on MD5")       << int(Qt::Key_Backtab) << shift << 2 << false << true << 0 << "Compute" << 2;
-        QTest::newRow("Tab on GOST")            << int(Qt::Key_Tab)     << none  << 7 << false << true << 0 << "Compute" << 7;
-        QTest::newRow("Right on MD2")           << int(Qt::Key_Right) << none << 0 << false << true << 0 << "MD4"            << 1;
-        QTest::newRow("Left on MD2")            << int(Qt::Key_Left)  << none << 0 << false << true << 0 << "GOST R34.11-94" << 7;
-        QTest::newRow("Up on MD2")              << int(Qt::Key_Up)    << none << 0 << false << true << 0 << "GOST R34.11-94" << 7;
-        QTest::newRow("Down on SHA1")           << int(Qt::Key_Down)  << none << 3 << false << true << 0 << "SHA256"         << 4;
-        QTest::newRow("Left on SHA256")         << int(Qt::Key_Left)  << none << 4 << false << true << 0 << "SHA1"           << 3;
-        QTest::newRow("Right on GOST")          << int(Qt::Key_Right) << none << 7 << false << true << 0 << "MD2"            << 0;
-        QTest::newRow("Down on MD5")            << int(Qt::Key_Down)  << none << 2 << false << true << 0 << "SHA1"           << 3;
-        QTest::newRow("Escape on MD5")          << int(Qt::Key_Escape) << none << 2 << false << true << 0 << "MD5"     << 2;
-        QTest::newRow("Escape on Compute")      << int(Qt::Key_Escape) << none << 2 << true  << true << 0 << "Compute" << 2;
-        QTest::newRow("Return, Compute off")    << int(Qt::Key_Return) << none     << 2 << false << false << 0 << "MD5" << 2;
-        QTest::newRow("Enter, Compute off")     << int(Qt::Key_Enter)  << keypad   << 2 << false << false << 0 << "MD5" << 2;
-        QTest::newRow("c, Compute off")         << int(Qt::Key_C)      << none     << 2 << false << false << 0 << "MD5" << 2;
-        QTest::newRow("Alt+c, Compute off")     << int(Qt::Key_C)      << alt      << 2 << false << false << 0 << "MD5" << 2;
-        QTest::newRow("Alt+C, Compute off")     << int(Qt::Key_C)      << altShift << 2 << false << false << 0 << "MD5" << 2;
-        QTest::newRow("Tab, Compute off")       << int(Qt::Key_Tab)    << none     << 2 << false << false << 0 << "MD5" << 2;
+        const KeyCase cases[] = {
+            {.name = "Return on MD5", .key = Qt::Key_Return, .selected = 2, .clicks = 1, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "keypad Enter on MD5", .key = Qt::Key_Enter, .modifiers = Qt::KeypadModifier, .selected = 2, .clicks = 1, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Return on Compute", .key = Qt::Key_Return, .selected = 2, .onCompute = true, .clicks = 1, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Shift+Return on MD5", .key = Qt::Key_Return, .modifiers = Qt::ShiftModifier, .selected = 2, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Shift+Return on Compute", .key = Qt::Key_Return, .modifiers = Qt::ShiftModifier, .selected = 2, .onCompute = true, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Ctrl+Return on MD5", .key = Qt::Key_Return, .modifiers = Qt::ControlModifier, .selected = 2, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Ctrl+Enter on Compute", .key = Qt::Key_Enter, .modifiers = Qt::ControlModifier, .selected = 2, .onCompute = true, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Alt+Return on MD5", .key = Qt::Key_Return, .modifiers = Qt::AltModifier, .selected = 2, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Alt+Return on Compute", .key = Qt::Key_Return, .modifiers = Qt::AltModifier, .selected = 2, .onCompute = true, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "c on MD5", .key = Qt::Key_C, .selected = 2, .clicks = 1, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "C on MD5", .key = Qt::Key_C, .modifiers = Qt::ShiftModifier, .selected = 2, .clicks = 1, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Alt+c on MD5", .key = Qt::Key_C, .modifiers = Qt::AltModifier, .selected = 2, .clicks = 1, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Alt+C on MD5", .key = Qt::Key_C, .modifiers = Qt::AltModifier | Qt::ShiftModifier, .selected = 2, .clicks = 1, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "c on Compute", .key = Qt::Key_C, .selected = 2, .onCompute = true, .clicks = 1, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Alt+c on Compute", .key = Qt::Key_C, .modifiers = Qt::AltModifier, .selected = 2, .onCompute = true, .clicks = 1, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Ctrl+C on MD5", .key = Qt::Key_C, .modifiers = Qt::ControlModifier, .selected = 2, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Tab on MD5", .key = Qt::Key_Tab, .selected = 2, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Tab on Compute", .key = Qt::Key_Tab, .selected = 2, .onCompute = true, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Tab on Compute, MD2", .key = Qt::Key_Tab, .selected = 0, .onCompute = true, .focusAfter = "MD2", .selectedAfter = 0},
+            {.name = "Shift+Tab on Compute", .key = Qt::Key_Tab, .modifiers = Qt::ShiftModifier, .selected = 2, .onCompute = true, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Shift+Tab on MD5", .key = Qt::Key_Backtab, .modifiers = Qt::ShiftModifier, .selected = 2, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Tab on GOST", .key = Qt::Key_Tab, .selected = 7, .focusAfter = "Compute", .selectedAfter = 7},
+            {.name = "Right on MD2", .key = Qt::Key_Right, .selected = 0, .focusAfter = "MD4", .selectedAfter = 1},
+            {.name = "Left on MD2", .key = Qt::Key_Left, .selected = 0, .focusAfter = "GOST R34.11-94", .selectedAfter = 7},
+            {.name = "Up on MD2", .key = Qt::Key_Up, .selected = 0, .focusAfter = "GOST R34.11-94", .selectedAfter = 7},
+            {.name = "Down on SHA1", .key = Qt::Key_Down, .selected = 3, .focusAfter = "SHA256", .selectedAfter = 4},
+            {.name = "Left on SHA256", .key = Qt::Key_Left, .selected = 4, .focusAfter = "SHA1", .selectedAfter = 3},
+            {.name = "Right on GOST", .key = Qt::Key_Right, .selected = 7, .focusAfter = "MD2", .selectedAfter = 0},
+            {.name = "Down on MD5", .key = Qt::Key_Down, .selected = 2, .focusAfter = "SHA1", .selectedAfter = 3},
+            {.name = "Escape on MD5", .key = Qt::Key_Escape, .selected = 2, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Escape on Compute", .key = Qt::Key_Escape, .selected = 2, .onCompute = true, .focusAfter = "Compute", .selectedAfter = 2},
+            {.name = "Return, Compute off", .key = Qt::Key_Return, .selected = 2, .computeEnabled = false, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Enter, Compute off", .key = Qt::Key_Enter, .modifiers = Qt::KeypadModifier, .selected = 2, .computeEnabled = false, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "c, Compute off", .key = Qt::Key_C, .selected = 2, .computeEnabled = false, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Alt+c, Compute off", .key = Qt::Key_C, .modifiers = Qt::AltModifier, .selected = 2, .computeEnabled = false, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Alt+C, Compute off", .key = Qt::Key_C, .modifiers = Qt::AltModifier | Qt::ShiftModifier, .selected = 2, .computeEnabled = false, .focusAfter = "MD5", .selectedAfter = 2},
+            {.name = "Tab, Compute off", .key = Qt::Key_Tab, .selected = 2, .computeEnabled = false, .focusAfter = "MD5", .selectedAfter = 2},
+        };
         // clang-format on
+        for (const KeyCase& c : cases) {
+            QTest::newRow(c.name) << int(c.key) << c.modifiers << c.selected << c.onCompute
+                                  << c.computeEnabled << c.clicks << QString(c.focusAfter)
+                                  << c.selectedAfter;
+        }
     }
 
     void keyboard() {
