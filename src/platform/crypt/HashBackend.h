@@ -27,7 +27,8 @@ std::unique_ptr<HashState> createMd2() noexcept;
 std::unique_ptr<HashState> createMd4() noexcept;
 std::unique_ptr<HashState> createMd5() noexcept;
 std::unique_ptr<HashState> createGostR3411() noexcept;
-// OpenSSL's libcrypto.
+// OpenSSL's libcrypto, opened by prepareOpenSsl() or at the first of these calls.
+void prepareOpenSsl() noexcept;
 std::unique_ptr<HashState> createSha1() noexcept;
 std::unique_ptr<HashState> createSha256() noexcept;
 std::unique_ptr<HashState> createSha384() noexcept;

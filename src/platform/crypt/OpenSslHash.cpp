@@ -1,14 +1,64 @@
-// Hashes from OpenSSL's libcrypto through EVP, with each digest fetched once per process.
+// Hashes from OpenSSL's libcrypto through EVP, with each digest fetched once per process. The
+// library is opened when it is first wanted, not with the program: the window shows sooner, and
+// a process that never computes a SHA digest never loads it.
 #include "platform/crypt/HashBackend.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+
+#include <dlfcn.h>
 
 #include <new>
+#include <string>
 
 namespace platform::backend {
 
 namespace {
+
+// The calls made into libcrypto, found in the library of the major version built against.
+struct Libcrypto {
+    decltype(&OPENSSL_init_crypto) initCrypto = nullptr;
+    decltype(&EVP_MD_fetch) fetch = nullptr;
+    decltype(&EVP_MD_free) freeMd = nullptr;
+    decltype(&EVP_MD_get_size) mdSize = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestInit_ex2) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+};
+
+template <typename Function> bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when the library or one of its calls cannot be found; never closed, since OpenSSL's own
+// clean-up runs from it at exit.
+const Libcrypto* loadLibcrypto() noexcept {
+    static Libcrypto calls;
+    const std::string soname = "libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR);
+    void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    const bool all = resolve(library, "OPENSSL_init_crypto", calls.initCrypto) &&
+                     resolve(library, "EVP_MD_fetch", calls.fetch) &&
+                     resolve(library, "EVP_MD_free", calls.freeMd) &&
+                     resolve(library, "EVP_MD_get_size", calls.mdSize) &&
+                     resolve(library, "EVP_MD_CTX_new", calls.newContext) &&
+                     resolve(library, "EVP_MD_CTX_free", calls.freeContext) &&
+                     resolve(library, "EVP_DigestInit_ex2", calls.init) &&
+                     resolve(library, "EVP_DigestUpdate", calls.update) &&
+                     resolve(library, "EVP_DigestFinal_ex", calls.final);
+    return all ? &calls : nullptr;
+}
+
+const Libcrypto* openLibcrypto() noexcept {
+    static const Libcrypto* const loaded = loadLibcrypto();
+    return loaded;
+}
 
 // The digests the routes take from OpenSSL, by OpenSSL's names.
 enum Digest { kSha1, kSha256, kSha384, kSha512, kDigestCount };
@@ -20,72 +70,92 @@ class FetchedDigests {
 public:
     // OpenSSL registers its clean-up when it starts; starting it here, before this object's
     // own destructor is registered, makes the destructor run first at exit.
-    FetchedDigests() noexcept {
-        OPENSSL_init_crypto(0, nullptr);
+    FetchedDigests() noexcept : FCalls(openLibcrypto()) {
+        if (FCalls == nullptr) {
+            return;
+        }
+        FCalls->initCrypto(0, nullptr);
         for (int digest = 0; digest < kDigestCount; ++digest) {
-            FDigests[digest] = EVP_MD_fetch(nullptr, kDigestNames[digest], nullptr);
+            FDigests[digest] = FCalls->fetch(nullptr, kDigestNames[digest], nullptr);
         }
     }
     ~FetchedDigests() {
         for (EVP_MD* md : FDigests) {
-            EVP_MD_free(md);
+            if (md != nullptr) {
+                FCalls->freeMd(md);
+            }
         }
     }
     FetchedDigests(const FetchedDigests&) = delete;
     FetchedDigests& operator=(const FetchedDigests&) = delete;
 
+    const Libcrypto* calls() const noexcept { return FCalls; }
     const EVP_MD* get(Digest digest) const noexcept { return FDigests[digest]; }
 
 private:
+    const Libcrypto* const FCalls;
     EVP_MD* FDigests[kDigestCount] = {};
 };
 
+const FetchedDigests& fetchedDigests() noexcept {
+    static const FetchedDigests fetched;
+    return fetched;
+}
+
 class OpenSslHash final : public HashState {
 public:
-    explicit OpenSslHash(EVP_MD_CTX* context, std::uint32_t size)
-        : FContext(context), FSize(size) {}
-    ~OpenSslHash() override { EVP_MD_CTX_free(FContext); }
+    OpenSslHash(const Libcrypto& calls, EVP_MD_CTX* context, std::uint32_t size)
+        : FCalls(calls), FContext(context), FSize(size) {}
+    ~OpenSslHash() override { FCalls.freeContext(FContext); }
     OpenSslHash(const OpenSslHash&) = delete;
     OpenSslHash& operator=(const OpenSslHash&) = delete;
 
     bool update(const std::uint8_t* data, std::size_t size) noexcept override {
-        return EVP_DigestUpdate(FContext, data, size) == 1;
+        return FCalls.update(FContext, data, size) == 1;
     }
 
     bool finish(std::uint8_t* digest) noexcept override {
-        return EVP_DigestFinal_ex(FContext, digest, nullptr) == 1;
+        return FCalls.final(FContext, digest, nullptr) == 1;
     }
 
     std::uint32_t digestSize() const noexcept override { return FSize; }
 
 private:
+    const Libcrypto& FCalls;
     EVP_MD_CTX* FContext;
     std::uint32_t FSize;
 };
 
 std::unique_ptr<HashState> createOpenSslHash(Digest digest) noexcept {
-    static const FetchedDigests fetched;
+    const FetchedDigests& fetched = fetchedDigests();
     const EVP_MD* md = fetched.get(digest);
     if (md == nullptr) {
         return nullptr;
     }
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const Libcrypto& calls = *fetched.calls();
+    EVP_MD_CTX* context = calls.newContext();
     if (context == nullptr) {
         return nullptr;
     }
-    if (EVP_DigestInit_ex2(context, md, nullptr) != 1) {
-        EVP_MD_CTX_free(context);
+    if (calls.init(context, md, nullptr) != 1) {
+        calls.freeContext(context);
         return nullptr;
     }
-    auto* hash =
-        new (std::nothrow) OpenSslHash(context, static_cast<std::uint32_t>(EVP_MD_get_size(md)));
+    auto* hash = new (std::nothrow)
+        OpenSslHash(calls, context, static_cast<std::uint32_t>(calls.mdSize(md)));
     if (hash == nullptr) {
-        EVP_MD_CTX_free(context);
+        calls.freeContext(context);
     }
     return std::unique_ptr<HashState>(hash);
 }
 
 } // namespace
+
+void prepareOpenSsl() noexcept {
+    // The library only: its digests, fetched at the first hash, take memory an idle window
+    // does not need.
+    openLibcrypto();
+}
 
 std::unique_ptr<HashState> createSha1() noexcept {
     return createOpenSslHash(kSha1);
