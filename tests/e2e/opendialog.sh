@@ -9,6 +9,9 @@ start_x_session
 mkdir "$work/pipes"
 mkfifo "$work/pipes/fifo"
 echo text >"$work/pipes/note.txt"
+# The screenshots' folder (see screen_at_rest), made before the dialog lists its parent.
+shots=$work/shots/screen
+mkdir -p "$shots"
 
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
@@ -37,9 +40,27 @@ if [ "$(id -u)" = 0 ]; then
 else
     echo "not root: /proc/kmsg can be opened by root only, so /proc/ is not tried"
 fi
-# The screen at rest: the dialog has drawn what it had to, or its window has stopped.
+# The screen at rest: the dialog has drawn what it had to, or its window has stopped. The field
+# typed into blinks its text cursor: on a busy machine, where a screenshot takes longer than the
+# cursor stays on or off, two in a row can differ in the cursor alone for as long as one waits.
+# A screenshot the same as either of the two before it shows the screen going back and forth.
+# The dialog lists the folder of the test's files with their sizes and times to the second, so
+# the screenshots go one folder further down, whose own time no new screenshot changes.
+shown_before() {
+    shot root "$shots/new.png" || return 1
+    local old
+    if [ "$(convert "$shots/new.png" -format %k info: 2>/dev/null)" -gt 1 ]; then
+        for old in "$shots/last.png" "$shots/before.png"; do
+            [ -e "$old" ] && [ "$(pixels_differing "$old" "$shots/new.png")" = 0 ] && return 0
+        done
+    fi
+    [ ! -e "$shots/last.png" ] || mv "$shots/last.png" "$shots/before.png"
+    mv "$shots/new.png" "$shots/last.png"
+    return 1
+}
 screen_at_rest() {  # WHAT
-    settled root "$work/screen.png" || fail "typing $1: the screen does not come to rest"
+    rm -f "$shots/last.png" "$shots/before.png"
+    retry 10 shown_before || fail "typing $1: the screen does not come to rest"
 }
 for text in "${typed[@]}"; do
     shown=${text//$'\n'/ Enter }
