@@ -1,6 +1,6 @@
 #!/bin/bash
 # Typing a folder into the file dialog lists it without reading its files: the window keeps
-# answering within a second for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
+# answering within two seconds for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
 # and for a folder that holds a FIFO (which blocks a reader until a writer comes).
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
@@ -21,6 +21,9 @@ dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
 
 # The dialog answers when what it is asked to copy reaches the clipboard: Ctrl+A, Ctrl+C in the
 # file name's field, then the clipboard read, which the program's own thread serves.
+# On two cores an answer, the keys' and the reads' own tools started within it, took 65 ms, and
+# up to 254 ms with the rest of the suite running: the bound is 2 s, where a stopped window
+# never answers.
 export -f clipboard_text
 answers_within() {  # SECONDS TEXT
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
@@ -77,9 +80,9 @@ for text in "${typed[@]}"; do
     # The list and its icons fill in after the typing: the window is asked once they are drawn,
     # and again once it has drawn its first answer.
     screen_at_rest "$shown"
-    answers_within 1 "$field" || fail "typing $shown: no answer within 1 s"
+    answers_within 2 "$field" || fail "typing $shown: no answer within 2 s"
     screen_at_rest "$shown"
-    answers_within 1 "$field" || fail "typing $shown: no second answer within 1 s"
+    answers_within 2 "$field" || fail "typing $shown: no second answer within 2 s"
     echo "typing $shown: the window answers, in $answered_in ms the second time"
 done
 kill -0 "$program_pid" || fail "the program ended"
