@@ -84,6 +84,12 @@ surface_origin() {  # SURFACE
 }
 
 export WAYLAND_DEBUG=client
+# The file dialog opens in the program's working folder, where the test then types the file's
+# name alone. On mutter the dialog's list of completions takes the keyboard, and a typed slash
+# empties it until the next folder is read, so the program closes it between two keys; a key the
+# compositor sent before it learnt of the close reaches no window and is lost (the dialog then
+# says that no such file exists). A name typed in the folder already listed keeps the list open.
+cd "$work"
 start_program "$program"
 retry 5 requested 'xdg_toplevel.set_title("Orvalis")' 1 ||
     fail "no window titled Orvalis within 5 s: $(tail -n 5 "$work/program.log")"
@@ -128,7 +134,7 @@ echo "$desktop: a double click on the window's frame ($frame) at $((left + width
 on_host xdotool key --clearmodifiers Return
 retry 10 requested 'xdg_toplevel.set_title("Open")' 1 || fail "Enter opened no file dialog"
 retry 10 has_keyboard Open || fail "$desktop gave the file dialog no keyboard"
-on_host xdotool type --delay 20 "$work/some file.bin"
+on_host xdotool type --delay 20 "some file.bin"
 on_host xdotool key --clearmodifiers Return
 retry 30 requested 'xdg_toplevel.set_title' 3 || fail "no box after choosing the file"
 box_title=$(requests | grep 'xdg_toplevel.set_title' | sed -n 3p)

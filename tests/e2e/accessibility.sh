@@ -32,6 +32,14 @@ panels_are() {  # FIRST SECOND (extended regular expressions)
 }
 
 start_x_session
+# The session bus starts the accessibility bus's launcher, which puts the bus's socket in the
+# runtime folder, and without one in one under the caller's home: the same path for every run on
+# the machine as the same user. A run that ends removes the socket of one still running, and a
+# reader can reach another run's bus, which has no application of this program's process. This
+# run's own folder, told to the session bus before anything starts the launcher:
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+dbus-update-activation-environment XDG_RUNTIME_DIR || fail "the session bus keeps no runtime folder"
 "${reader[@]}" enable || fail "accessibility cannot be turned on for the session"
 "${reader[@]}" watch >"$work/events" 2>&1 &
 pids+=($!)

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Typing a folder into the file dialog lists it without reading its files: the window keeps
-# answering within a second for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
+# answering within two seconds for /proc/ and /dev/ (as root /proc/kmsg blocks a reader for good)
 # and for a folder that holds a FIFO (which blocks a reader until a writer comes).
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
@@ -9,6 +9,9 @@ start_x_session
 mkdir "$work/pipes"
 mkfifo "$work/pipes/fifo"
 echo text >"$work/pipes/note.txt"
+# The screenshots' folder (see screen_at_rest), made before the dialog lists its parent.
+shots=$work/shots/screen
+mkdir -p "$shots"
 
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
@@ -18,6 +21,9 @@ dialog=$(wait_window '^Open$') || fail "Enter opened no file dialog"
 
 # The dialog answers when what it is asked to copy reaches the clipboard: Ctrl+A, Ctrl+C in the
 # file name's field, then the clipboard read, which the program's own thread serves.
+# On two cores an answer, the keys' and the reads' own tools started within it, took 65 ms, and
+# up to 254 ms with the rest of the suite running: the bound is 2 s, where a stopped window
+# never answers.
 export -f clipboard_text
 answers_within() {  # SECONDS TEXT
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
@@ -37,9 +43,27 @@ if [ "$(id -u)" = 0 ]; then
 else
     echo "not root: /proc/kmsg can be opened by root only, so /proc/ is not tried"
 fi
-# The screen at rest: the dialog has drawn what it had to, or its window has stopped.
+# The screen at rest: the dialog has drawn what it had to, or its window has stopped. The field
+# typed into blinks its text cursor: on a busy machine, where a screenshot takes longer than the
+# cursor stays on or off, two in a row can differ in the cursor alone for as long as one waits.
+# A screenshot the same as either of the two before it shows the screen going back and forth.
+# The dialog lists the folder of the test's files with their sizes and times to the second, so
+# the screenshots go one folder further down, whose own time no new screenshot changes.
+shown_before() {
+    shot root "$shots/new.png" || return 1
+    local old
+    if [ "$(convert "$shots/new.png" -format %k info: 2>/dev/null)" -gt 1 ]; then
+        for old in "$shots/last.png" "$shots/before.png"; do
+            [ -e "$old" ] && [ "$(pixels_differing "$old" "$shots/new.png")" = 0 ] && return 0
+        done
+    fi
+    [ ! -e "$shots/last.png" ] || mv "$shots/last.png" "$shots/before.png"
+    mv "$shots/new.png" "$shots/last.png"
+    return 1
+}
 screen_at_rest() {  # WHAT
-    settled root "$work/screen.png" || fail "typing $1: the screen does not come to rest"
+    rm -f "$shots/last.png" "$shots/before.png"
+    retry 10 shown_before || fail "typing $1: the screen does not come to rest"
 }
 for text in "${typed[@]}"; do
     shown=${text//$'\n'/ Enter }
@@ -56,9 +80,9 @@ for text in "${typed[@]}"; do
     # The list and its icons fill in after the typing: the window is asked once they are drawn,
     # and again once it has drawn its first answer.
     screen_at_rest "$shown"
-    answers_within 1 "$field" || fail "typing $shown: no answer within 1 s"
+    answers_within 2 "$field" || fail "typing $shown: no answer within 2 s"
     screen_at_rest "$shown"
-    answers_within 1 "$field" || fail "typing $shown: no second answer within 1 s"
+    answers_within 2 "$field" || fail "typing $shown: no second answer within 2 s"
     echo "typing $shown: the window answers, in $answered_in ms the second time"
 done
 kill -0 "$program_pid" || fail "the program ended"

@@ -143,12 +143,15 @@ medium stall $((20 << 20)) big.bin >/dev/null
 choose_file "$main" "$big" Return
 medium wait stalled 30000 >/dev/null || fail "the read was never held"
 sleep 0.3
-repaints_within 200 "held"
-close_asks_within 200 "held"
+# A held read never answers, so a window waiting for it never would either: the bounds while one
+# is held are five times the slowest seen on two cores with the test alone, where the repaint
+# took up to 86 ms, the question 123 ms and the question's going after Yes 197 ms.
+repaints_within 1000 "held"
+close_asks_within 1000 "held"
 answer_no "held"
 [ "$(field stalled)" = 1 ] || fail "held: the read was let go"
-close_asks_within 200 "held, after No"
-yes_cancels_within 200 "held"
+close_asks_within 1000 "held, after No"
+yes_cancels_within 1000 "held"
 [ "$(field stalled)" = 1 ] || fail "held: the read ended before the cancel"
 dismiss_box
 
@@ -228,8 +231,8 @@ medium pass >/dev/null
 medium stall $((12 << 20)) big.bin >/dev/null
 choose_file "$main" "$big" Return
 medium wait stalled 30000 >/dev/null || fail "exit: the read was never held"
-close_asks_within 200 "exit"
-yes_cancels_within 200 "exit"
+close_asks_within 1000 "exit"
+yes_cancels_within 1000 "exit"
 dismiss_box
 [ "$(field stalled)" = 1 ] || fail "exit: the read was let go before the exit"
 start=$(now_ms)
