@@ -2,7 +2,7 @@
 # The window over a medium that holds, slows and fails its reads (the test medium): held, it
 # repaints, asks and cancels at once and computes another file; the held read ends on its own
 # when the medium answers, taking its thread and descriptor along; slow, it asks and cancels
-# within half a second; a failure mid-file is the ReadFile box; and it exits with 0 while a read
+# long before the medium answers; a failure mid-file is the ReadFile box; and it exits with 0 while a read
 # is held. Skipped (77) where no FUSE file system can be mounted.
 program=$1
 medium_program=$2
@@ -199,19 +199,24 @@ if ((sanitized == 0)); then
     echo "held, cancelled and released again: $rss_first KiB, then $(rss) KiB"
 fi
 
-# --- Slow: 500 ms per 128 KiB request; the question and the cancel within half a second.
-medium delay 500 big.bin >/dev/null
+# --- Slow: 4 s per request; the question and the cancel within 1.5 s. A window that waited for
+# the read in flight would answer only when the medium does; one that answers between its waits
+# did so within 150 ms on two cores with the test alone, and within 750 ms under load. The
+# closes come at fixed times into the read, so that a failure can be run again as it was.
+medium delay 4000 big.bin >/dev/null
 # shellcheck disable=SC2034  # read by the eval below
 requests=$(field requests)
 choose_file "$main" "$big" Return
 # shellcheck disable=SC2016  # eval expands it at each try
-retry 20 eval '(($(field requests) > requests + 2))' || fail "slow: the reading did not start"
-for close in 1 2 3; do
-    sleep "$((RANDOM % 2)).$((RANDOM % 10))"
-    close_asks_within 500 "slow, close $close"
+retry 20 eval '(($(field requests) > requests))' || fail "slow: the reading did not start"
+close=0
+for delay in 0.3 1.7 0.9; do
+    close=$((close + 1))
+    sleep "$delay"
+    close_asks_within 1500 "slow, close $close after ${delay} s"
     ((close < 3)) && answer_no "slow, close $close"
 done
-yes_cancels_within 500 "slow"
+yes_cancels_within 1500 "slow"
 dismiss_box
 medium pass >/dev/null
 medium wait closed 10000 >/dev/null || fail "slow: the file stayed open"
