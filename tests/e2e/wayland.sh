@@ -46,6 +46,11 @@ box_copies() {  # TEXT
 }
 
 export WAYLAND_DEBUG=client
+# The file dialog opens in the program's working folder, where the test types the file's name
+# alone: a typed slash empties the dialog's list of completions, a popup that takes the
+# keyboard, until the next folder is read, and a key the compositor sends before it learns that
+# the popup is gone reaches no window (seen on mutter, tests/desktops/wayland.sh).
+cd "$work"
 start_program "$program"
 wait_request 'xdg_toplevel.set_title("Orvalis")' ||
     fail "no window titled Orvalis asked for: $(requests | grep xdg_toplevel)"
@@ -85,7 +90,7 @@ retry 10 has_keyboard Orvalis || fail "Weston gave the window no keyboard: '$(ke
 host xdotool key --clearmodifiers Return
 wait_request 'xdg_toplevel.set_title("Open")' || fail "Enter opened no file dialog"
 retry 10 has_keyboard Open || fail "Weston gave the file dialog no keyboard: '$(keyboard_window)' has it"
-host xdotool type --delay 20 "$work/some file.bin"
+host xdotool type --delay 20 "some file.bin"
 host xdotool key --clearmodifiers Return
 # The box asks for no title; Qt's Wayland plugin sends the program's name instead.
 wait_request 'xdg_toplevel.set_title' 3 || fail "no box after choosing the file"
@@ -155,7 +160,7 @@ retry 10 has_keyboard Orvalis || fail "Weston gave the window no keyboard the se
 host xdotool key --clearmodifiers Left Left Return
 wait_request 'xdg_toplevel.set_title("Open")' || fail "Enter opened no file dialog the second time"
 retry 10 has_keyboard Open || fail "Weston gave the file dialog no keyboard the second time"
-host xdotool type --delay 20 "$work/long.bin"
+host xdotool type --delay 20 "long.bin"
 host xdotool key --clearmodifiers Return
 retry 20 reading "$work/long.bin" || fail "the computation did not start reading the file"
 point_in_view Orvalis $((width - border - bar / 2)) $((top / 2)) ||
