@@ -13,7 +13,6 @@ source "$(dirname "$0")/../medium/medium.sh"
 medium_skip_unless_fuse
 trap 'medium_cleanup; cleanup' EXIT
 
-now_ms() { echo $((${EPOCHREALTIME//[.,]/} / 1000)); }
 field() { medium status | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 # How many of something the program has: threads or descriptors.
 count_of() {  # task|fd
@@ -101,18 +100,18 @@ geometry() {
         /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}'
 }
 # The window's pixels as the screen shows them, raw, so that a shot takes a few ms.
-shot() {  # FILE
+raw_shot() {  # FILE
     import -window root -crop "$place" +repage "rgb:$1"
 }
 same_as_before() {
-    shot "$work/now.rgb"
+    raw_shot "$work/now.rgb"
     cmp -s "$work/before.rgb" "$work/now.rgb"
 }
 # Covers the window with a red one, takes it away and expects the window as it was within
 # LIMIT ms: painted by the program itself, since nothing keeps a copy of it.
 repaints_within() {  # LIMIT WHAT
     place=$(geometry)
-    shot "$work/before.rgb"
+    raw_shot "$work/before.rgb"
     xmessage -geometry "$place" -bg red -fg red cover >/dev/null 2>&1 &
     local cover=$!
     # shellcheck disable=SC2016  # eval expands it at each try

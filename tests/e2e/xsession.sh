@@ -17,17 +17,8 @@ fail() {
     exit 1
 }
 
-# Runs CMD until it succeeds, every tenth of a second, for at most SECONDS (whole seconds);
-# fails when time is up. Whatever CMD prints is passed on, so a CMD that prints only when it
-# succeeds hands its answer to the caller.
-retry() {  # SECONDS CMD [ARG...]
-    local end=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000))
-    shift
-    until "$@"; do
-        ((${EPOCHREALTIME//[.,]/} < end)) || return 1
-        sleep 0.1
-    done
-}
+# shellcheck source=SCRIPTDIR/../support/retry.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/retry.sh"
 
 wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'

@@ -2,6 +2,9 @@
 # Sourced by the tests that read through the test medium: mounts it, steers it, takes it away.
 # Call medium_cleanup from the test's own exit trap, so that no mount outlives a failed test.
 
+# shellcheck source=SCRIPTDIR/../support/retry.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/retry.sh"
+
 # Exits 77 (skipped) where this machine has no FUSE to mount the medium with.
 medium_skip_unless_fuse() {
     if [ ! -c /dev/fuse ]; then
@@ -16,16 +19,6 @@ medium_skip_unless_fuse() {
         echo "SKIP: fusermount3 is missing (Debian's fuse3)"
         exit 77
     fi
-}
-
-# Runs CMD until it succeeds, every twentieth of a second, for at most SECONDS.
-medium_retry() {  # SECONDS CMD [ARG...]
-    local end=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000))
-    shift
-    until "$@"; do
-        ((${EPOCHREALTIME//[.,]/} < end)) || return 1
-        sleep 0.05
-    done
 }
 
 medium_mounted() {  # MOUNTPOINT
@@ -75,7 +68,7 @@ medium() {  # COMMAND [ARG...]
 
 # Waits for the medium's process to end, for at most 10 s; sets medium_status to its exit code.
 medium_wait_end() {
-    medium_retry 10 eval '! medium_running' || return 1
+    retry 10 eval '! medium_running' || return 1
     medium_status=0
     wait "$medium_pid" || medium_status=$?
     medium_pid=
@@ -103,7 +96,7 @@ medium_stop() {
 medium_cleanup() {
     if medium_running; then
         medium quit >/dev/null 2>&1 || true
-        medium_retry 5 eval '! medium_running' || kill -KILL "$medium_pid" 2>/dev/null || true
+        retry 5 eval '! medium_running' || kill -KILL "$medium_pid" 2>/dev/null || true
         wait "$medium_pid" 2>/dev/null || true
     fi
     if [ -n "${medium_mountpoint:-}" ] && medium_mounted "$medium_mountpoint"; then

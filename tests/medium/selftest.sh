@@ -13,7 +13,6 @@ fail() {
 }
 medium_skip_unless_fuse
 
-now_ms() { echo $((${EPOCHREALTIME//[.,]/} / 1000)); }
 sha() { openssl dgst -sha256 -r "$1" | cut -d' ' -f1; }
 # One field of the medium's status line.
 field() {  # NAME
@@ -199,7 +198,7 @@ while read -r how code; do
     timeout 10 tail --pid="$reader" -f /dev/null || fail "$how: the held reader stayed held"
     wait "$reader" || true
     # shellcheck disable=SC2016  # eval expands it at each try
-    medium_retry 5 eval '! medium_mounted "$mnt"' || fail "$how: still mounted 5 s later"
+    retry 5 eval '! medium_mounted "$mnt"' || fail "$how: still mounted 5 s later"
     echo "$how while held: the reader let go, the medium ended with $code, nothing mounted"
 done <<'EOF'
 quit 0
