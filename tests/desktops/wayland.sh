@@ -120,13 +120,20 @@ case $desktop in
         bar_y=$((top - 8)) frame="$desktop's"
         ;;
 esac
+# Prints what asked or gave another size since the double click; false while nothing has.
+maximised_since_click() {
+    local resized
+    resized=$(grep -oE 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' "$work/program.log" |
+        sed 's/.*(//' | grep -vxE "0, 0|$width, $height" || true)
+    [ -n "$resized" ] && echo "$desktop gave the window another size: $resized" && return 0
+    requests | grep -q 'set_maximized' && echo "a double click on the title bar asked to maximise"
+}
 on_host xdotool mousemove $((left + width / 2)) "$bar_y" click --repeat 2 --delay 100 1
-sleep 1
+# The protocol's messages are watched for a second after the double click.
+if changed=$(retry 1 maximised_since_click); then
+    fail "$changed"
+fi
 on_host import -window root "$shots/window.png"
-! requests | grep -q 'set_maximized' || fail "a double click on the title bar asked to maximise"
-resized=$(grep -oE 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' "$work/program.log" |
-    sed 's/.*(//' | grep -vxE "0, 0|$width, $height" || true)
-[ -z "$resized" ] || fail "$desktop gave the window another size: $resized"
 retry 10 has_keyboard Orvalis || fail "the window lost the keyboard to a double click on its bar"
 echo "$desktop: a double click on the window's frame ($frame) at $((left + width / 2)) $bar_y" \
     "maximised nothing; the window $width x $height at $left $top"

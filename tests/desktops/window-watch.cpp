@@ -1,7 +1,8 @@
 // Watches, from before the program starts, where the window titled TITLE is on the screen: prints
 // "ready" once it listens, "appeared X Y" when the window is first shown whole (its client
-// area's top-left on the root), then "moved X Y MS" for every later position, MS after it
-// appeared, until SECONDS have passed since. A shell script cannot poll fast enough to see a
+// area's top-left on the root), then "moved X Y MS" for every later position and "resized W H
+// MS" for every later size of the client area, MS after it appeared, until SECONDS have passed
+// since. A shell script cannot poll fast enough to see a
 // window that is put somewhere and moved a frame later; the server's events show every step.
 // Exit status: 0 when the window appeared, 1 when it did not within SECONDS.
 #include "support/XcbReply.h"
@@ -36,9 +37,12 @@ std::string text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t n
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
+// Where the client area is on the root, and its size.
 struct Point {
     int x;
     int y;
+    int width = 0;
+    int height = 0;
     bool operator==(const Point&) const = default;
 };
 
@@ -47,13 +51,22 @@ public:
     Watch(xcb_connection_t* connection, xcb_window_t root, std::string title)
         : FConnection(connection), FRoot(root), FTitle(std::move(title)),
           FWmName(atom(connection, "WM_NAME")), FNetWmName(atom(connection, "_NET_WM_NAME")) {
-        follow(root);
+        followTree(root, 3);
+    }
+
+    // Follows WINDOW and the windows under it, DEPTH levels down: a window shown before the
+    // watch began sits inside its window manager's frames.
+    void followTree(xcb_window_t window, int depth) {
+        follow(window);
+        if (depth == 0) {
+            return;
+        }
         const auto tree =
-            owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+            owned(xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, window), nullptr));
         if (tree != nullptr) {
             const xcb_window_t* children = xcb_query_tree_children(tree.get());
             for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-                follow(children[i]);
+                followTree(children[i], depth - 1);
             }
         }
     }
@@ -128,7 +141,7 @@ public:
             }
             window = tree->parent;
             if (window == FRoot) {
-                return Point{x, y};
+                return Point{x, y, width, height};
             }
             const auto parent = owned(xcb_get_geometry_reply(
                 FConnection, xcb_get_geometry(FConnection, window), nullptr));
@@ -192,12 +205,16 @@ int main(int argc, char** argv) {
             std::printf("appeared %d %d\n", now->x, now->y);
             std::fflush(stdout);
         } else if (now && last && !(*now == *last)) {
+            const long long ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - appeared)
+                    .count();
+            if (now->x != last->x || now->y != last->y) {
+                std::printf("moved %d %d %lld\n", now->x, now->y, ms);
+            }
+            if (now->width != last->width || now->height != last->height) {
+                std::printf("resized %d %d %lld\n", now->width, now->height, ms);
+            }
             last = now;
-            std::printf(
-                "moved %d %d %lld\n", now->x, now->y,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - appeared)
-                        .count()));
             std::fflush(stdout);
         }
         xcb_flush(connection);

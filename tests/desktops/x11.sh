@@ -79,8 +79,15 @@ centred() {  # GEOMETRY
     offset="$dx,$dy"
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
 }
-# The keys or the gesture by which a person maximises the active window on this desktop;
-# false where it has none (i3 keeps no maximised state).
+# Whether this desktop has a gesture by which a person maximises a window (i3 keeps no
+# maximised state).
+has_maximise_gesture() {
+    case $desktop in
+        openbox | mutter | mutter-wayland | kwin | kwin-wayland | xfwm4) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+# The keys or the gesture by which a person maximises the active window on this desktop.
 maximise_gesture() {  # WINDOW
     case $desktop in
         openbox) # a double click on the title bar
@@ -90,7 +97,6 @@ maximise_gesture() {  # WINDOW
         mutter | mutter-wayland) desktop_key super+Up ;;
         kwin | kwin-wayland) desktop_key super+Page_Up ;;
         xfwm4) desktop_key alt+F10 ;;
-        *) return 1 ;;
     esac
 }
 # Fails unless WINDOW still has its client area of 321 x 130 and no maximised state. sway's X
@@ -177,14 +183,25 @@ xdotool key --clearmodifiers shift+Tab
 retry 5 looks_as_start || fail "Shift+Tab did not give the start back"
 echo "$desktop: Tab shows the focus on Compute"
 
-# 4. A maximise request, by EWMH and by the desktop's own gesture, leaves the size alone.
-wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
-sleep 1
-expect_not_maximised "$main" "_NET_WM_STATE's maximise"
+# 4. A maximise request, by EWMH and by the desktop's own gesture, leaves the size alone: the
+# server's events are watched for a second after each, for any move or resize of the window.
+# Runs CMD with window-watch listening, and fails with WHAT when the window moves or changes its
+# size within a second of it; then checks the state the window manager keeps.
+watch_unchanged_by() {  # WHAT CMD [ARG...]
+    "$watch" Orvalis 1 >"$work/watched" &
+    local watcher=$!
+    pids+=("$watcher")
+    retry 5 grep -q '^appeared' "$work/watched" || fail "window-watch did not find the window"
+    "${@:2}"
+    wait "$watcher" || true
+    ! grep -Eq '^(moved|resized)' "$work/watched" ||
+        fail "$1 changed the window: $(grep -E '^(moved|resized)' "$work/watched" | tr '\n' ';')"
+    expect_not_maximised "$main" "$1"
+}
+watch_unchanged_by "_NET_WM_STATE's maximise" wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 gesture="no maximise gesture"
-if xdotool windowactivate --sync "$main" && maximise_gesture "$main"; then
-    sleep 1
-    expect_not_maximised "$main" "the desktop's maximise gesture"
+if has_maximise_gesture && xdotool windowactivate --sync "$main"; then
+    watch_unchanged_by "the desktop's maximise gesture" maximise_gesture "$main"
     gesture="nor the desktop's gesture"
 fi
 frame_now=$(frame_of "$main")
