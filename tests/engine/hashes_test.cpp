@@ -4,6 +4,7 @@
 // runs of one byte value), the routes through the providers, and a length past 4 GiB.
 #include "TestSupport.h"
 
+#include "platform/crypt/AlgorithmTable.h"
 #include "platform/crypt/GostR3411.h"
 #include "platform/crypt/HashBackend.h"
 #include "platform/crypt/ScopedHash.h"
@@ -22,22 +23,24 @@ namespace {
 using namespace platform;
 using test::Bytes;
 
+// An algorithm's row of the program's table, and Nettle's hash of the same algorithm.
 struct Row {
-    const char* name;
-    std::uint32_t algId;
-    backend::HashFactory ours;
+    const backend::AlgorithmRow& ours;
     const nettle_hash& reference;
+    std::uint32_t algId = ours.algId;
+    const char* name = ours.name.data();
+    std::unique_ptr<backend::HashState> create() const { return ours.create(ours); }
 };
 
 const Row kRows[] = {
-    {"MD2", CALG_MD2, backend::createMd2, nettle_md2},
-    {"MD4", CALG_MD4, backend::createMd4, nettle_md4},
-    {"MD5", CALG_MD5, backend::createMd5, nettle_md5},
-    {"SHA-1", CALG_SHA1, backend::createSha1, nettle_sha1},
-    {"SHA-256", CALG_SHA_256, backend::createSha256, nettle_sha256},
-    {"SHA-384", CALG_SHA_384, backend::createSha384, nettle_sha384},
-    {"SHA-512", CALG_SHA_512, backend::createSha512, nettle_sha512},
-    {"GOST R 34.11-94", CALG_GR3411, backend::createGostR3411, nettle_gosthash94cp},
+    {*backend::algorithmRow(CALG_MD2), nettle_md2},
+    {*backend::algorithmRow(CALG_MD4), nettle_md4},
+    {*backend::algorithmRow(CALG_MD5), nettle_md5},
+    {*backend::algorithmRow(CALG_SHA1), nettle_sha1},
+    {*backend::algorithmRow(CALG_SHA_256), nettle_sha256},
+    {*backend::algorithmRow(CALG_SHA_384), nettle_sha384},
+    {*backend::algorithmRow(CALG_SHA_512), nettle_sha512},
+    {*backend::algorithmRow(CALG_GR3411), nettle_gosthash94cp},
 };
 
 const Row& rowOf(std::uint32_t algId) {
@@ -83,7 +86,7 @@ std::string referenceDigest(const Row& row, const Bytes& data) {
 // One of ours, its failures reported where they happen.
 class Ours {
 public:
-    explicit Ours(const Row& row) : FState(row.ours()) { EXPECT_NE(FState, nullptr); }
+    explicit Ours(const Row& row) : FState(row.create()) { EXPECT_NE(FState, nullptr); }
     void update(const std::uint8_t* data, std::size_t size) {
         if (FState != nullptr) {
             EXPECT_TRUE(FState->update(data, size));
@@ -313,13 +316,14 @@ TEST(HashRoutes, EachIdGivesItsRowsHashThroughTheProviders) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         const std::unique_ptr<backend::HashState> routed = backend::createHashFor(row.algId);
-        const std::unique_ptr<backend::HashState> direct = row.ours();
+        const std::unique_ptr<backend::HashState> direct = row.create();
         ASSERT_NE(routed, nullptr);
         ASSERT_NE(direct, nullptr);
         const backend::HashState& routedState = *routed;
         const backend::HashState& directState = *direct;
         EXPECT_EQ(typeid(routedState), typeid(directState));
         EXPECT_EQ(routed->digestSize(), row.reference.digest_size);
+        EXPECT_EQ(row.ours.digestSize, row.reference.digest_size);
 
         ScopedHash hash(typeOffering(row.algId), row.algId);
         ASSERT_TRUE(hash.valid());
@@ -331,6 +335,16 @@ TEST(HashRoutes, EachIdGivesItsRowsHashThroughTheProviders) {
             from += piece;
         }
         EXPECT_EQ(test::hexOf(hash.value()), referenceDigest(row, data));
+    }
+}
+
+// Every algorithm of the table has its reference here, once.
+TEST(HashRoutes, EveryRowOfTheTableIsChecked) {
+    for (const backend::AlgorithmRow& algorithm : backend::kAlgorithms) {
+        EXPECT_EQ(std::count_if(std::begin(kRows), std::end(kRows),
+                                [&](const Row& row) { return &row.ours == &algorithm; }),
+                  1)
+            << algorithm.name;
     }
 }
 

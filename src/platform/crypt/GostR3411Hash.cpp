@@ -28,7 +28,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<HashState> createGostR3411() noexcept {
+std::unique_ptr<HashState> createGostR3411(const AlgorithmRow&) noexcept {
     return std::unique_ptr<HashState>(new (std::nothrow) GostR3411Hash);
 }
 

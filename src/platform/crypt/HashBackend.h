@@ -18,21 +18,21 @@ public:
     virtual std::uint32_t digestSize() const noexcept = 0;
 };
 
-// A new, empty hash; null when memory runs out (or, for OpenSSL's, when the library lacks the
-// algorithm at run time).
-using HashFactory = std::unique_ptr<HashState> (*)() noexcept;
+struct AlgorithmRow;
+
+// A new, empty hash of ROW's algorithm; null when memory runs out (or, for OpenSSL's, when the
+// library or the algorithm cannot be had at run time).
+using HashFactory = std::unique_ptr<HashState> (*)(const AlgorithmRow& row) noexcept;
 
 // Our own code. GOST R 34.11-94 is the one with the CryptoPro S-boxes.
-std::unique_ptr<HashState> createMd2() noexcept;
-std::unique_ptr<HashState> createMd4() noexcept;
-std::unique_ptr<HashState> createMd5() noexcept;
-std::unique_ptr<HashState> createGostR3411() noexcept;
-// OpenSSL's libcrypto, opened by prepareOpenSsl() or at the first of these calls.
+std::unique_ptr<HashState> createMd2(const AlgorithmRow&) noexcept;
+std::unique_ptr<HashState> createMd4(const AlgorithmRow&) noexcept;
+std::unique_ptr<HashState> createMd5(const AlgorithmRow&) noexcept;
+std::unique_ptr<HashState> createGostR3411(const AlgorithmRow&) noexcept;
+// OpenSSL's libcrypto, by the row's name for it; the library is opened by prepareOpenSsl() or
+// at the first hash.
 void prepareOpenSsl() noexcept;
-std::unique_ptr<HashState> createSha1() noexcept;
-std::unique_ptr<HashState> createSha256() noexcept;
-std::unique_ptr<HashState> createSha384() noexcept;
-std::unique_ptr<HashState> createSha512() noexcept;
+std::unique_ptr<HashState> createOpenSslHash(const AlgorithmRow& row) noexcept;
 
 // The hash that computes an algorithm id; null for an id no route serves.
 std::unique_ptr<HashState> createHashFor(std::uint32_t algId) noexcept;

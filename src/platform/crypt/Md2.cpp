@@ -100,7 +100,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<HashState> createMd2() noexcept {
+std::unique_ptr<HashState> createMd2(const AlgorithmRow&) noexcept {
     return std::unique_ptr<HashState>(new (std::nothrow) Md2Hash);
 }
 

@@ -279,11 +279,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<HashState> createMd4() noexcept {
+std::unique_ptr<HashState> createMd4(const AlgorithmRow&) noexcept {
     return std::unique_ptr<HashState>(new (std::nothrow) Md4Md5Hash<md4Blocks>);
 }
 
-std::unique_ptr<HashState> createMd5() noexcept {
+std::unique_ptr<HashState> createMd5(const AlgorithmRow&) noexcept {
     return std::unique_ptr<HashState>(new (std::nothrow) Md4Md5Hash<md5Blocks>);
 }
 

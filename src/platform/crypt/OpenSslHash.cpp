@@ -1,7 +1,7 @@
 // Hashes from OpenSSL's libcrypto through EVP, with each digest fetched once per process. The
 // library is opened when it is first wanted, not with the program: the window shows sooner, and
 // a process that never computes a SHA digest never loads it.
-#include "platform/crypt/HashBackend.h"
+#include "platform/crypt/AlgorithmTable.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -60,10 +60,6 @@ const Libcrypto* openLibcrypto() noexcept {
     return loaded;
 }
 
-// The digests the routes take from OpenSSL, by OpenSSL's names.
-enum Digest { kSha1, kSha256, kSha384, kSha512, kDigestCount };
-constexpr const char* kDigestNames[kDigestCount] = {"SHA1", "SHA256", "SHA384", "SHA512"};
-
 // Fetching an EVP_MD walks the provider's tables under a lock; doing it once keeps hash
 // creation cheap. Freed at exit, before OpenSSL's own clean-up (registered earlier).
 class FetchedDigests {
@@ -75,8 +71,12 @@ public:
             return;
         }
         FCalls->initCrypto(0, nullptr);
-        for (int digest = 0; digest < kDigestCount; ++digest) {
-            FDigests[digest] = FCalls->fetch(nullptr, kDigestNames[digest], nullptr);
+        for (std::size_t row = 0; row < std::size(kAlgorithms); ++row) {
+            if (!kAlgorithms[row].openSslName.empty()) {
+                // The names are literals of the table, each ended by its zero.
+                FDigests[row] =
+                    FCalls->fetch(nullptr, kAlgorithms[row].openSslName.data(), nullptr);
+            }
         }
     }
     ~FetchedDigests() {
@@ -90,11 +90,19 @@ public:
     FetchedDigests& operator=(const FetchedDigests&) = delete;
 
     const Libcrypto* calls() const noexcept { return FCalls; }
-    const EVP_MD* get(Digest digest) const noexcept { return FDigests[digest]; }
+    // The digest fetched for the row of ALGID; null when there is none.
+    const EVP_MD* get(std::uint32_t algId) const noexcept {
+        for (std::size_t row = 0; row < std::size(kAlgorithms); ++row) {
+            if (kAlgorithms[row].algId == algId) {
+                return FDigests[row];
+            }
+        }
+        return nullptr;
+    }
 
 private:
     const Libcrypto* const FCalls;
-    EVP_MD* FDigests[kDigestCount] = {};
+    EVP_MD* FDigests[std::size(kAlgorithms)] = {};
 };
 
 const FetchedDigests& fetchedDigests() noexcept {
@@ -126,9 +134,11 @@ private:
     std::uint32_t FSize;
 };
 
-std::unique_ptr<HashState> createOpenSslHash(Digest digest) noexcept {
+} // namespace
+
+std::unique_ptr<HashState> createOpenSslHash(const AlgorithmRow& row) noexcept {
     const FetchedDigests& fetched = fetchedDigests();
-    const EVP_MD* md = fetched.get(digest);
+    const EVP_MD* md = fetched.get(row.algId);
     if (md == nullptr) {
         return nullptr;
     }
@@ -149,28 +159,10 @@ std::unique_ptr<HashState> createOpenSslHash(Digest digest) noexcept {
     return std::unique_ptr<HashState>(hash);
 }
 
-} // namespace
-
 void prepareOpenSsl() noexcept {
     // The library only: its digests, fetched at the first hash, take memory an idle window
     // does not need.
     openLibcrypto();
-}
-
-std::unique_ptr<HashState> createSha1() noexcept {
-    return createOpenSslHash(kSha1);
-}
-
-std::unique_ptr<HashState> createSha256() noexcept {
-    return createOpenSslHash(kSha256);
-}
-
-std::unique_ptr<HashState> createSha384() noexcept {
-    return createOpenSslHash(kSha384);
-}
-
-std::unique_ptr<HashState> createSha512() noexcept {
-    return createOpenSslHash(kSha512);
 }
 
 } // namespace platform::backend

@@ -2,10 +2,11 @@
 // what each offers, and the last error every failing call leaves.
 #include "platform/crypt/crypt.h"
 
-#include "platform/crypt/HashBackend.h"
+#include "platform/crypt/AlgorithmTable.h"
 #include "platform/system/system.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -16,18 +17,32 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kBaseAlgIds[] = {CALG_MD2, CALG_MD4, CALG_MD5, CALG_SHA1};
-constexpr std::uint32_t kAesAlgIds[] = {CALG_MD2,     CALG_MD4,     CALG_MD5,    CALG_SHA1,
-                                        CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
-constexpr std::uint32_t kGostAlgIds[] = {CALG_GR3411};
+// The ids the algorithms' rows say a provider offers, in the rows' order.
+template <std::uint32_t OfferedBy> constexpr auto offeredIds() {
+    constexpr auto offered = [](const backend::AlgorithmRow& row) {
+        return (row.offeredBy & OfferedBy) != 0;
+    };
+    constexpr std::size_t count =
+        std::count_if(std::begin(backend::kAlgorithms), std::end(backend::kAlgorithms), offered);
+    std::array<std::uint32_t, count> ids{};
+    std::size_t next = 0;
+    for (const backend::AlgorithmRow& row : backend::kAlgorithms) {
+        if (offered(row)) {
+            ids[next++] = row.algId;
+        }
+    }
+    return ids;
+}
+
+constexpr auto kBaseAlgIds = offeredIds<backend::kOfferedByBase>();
+constexpr auto kAesAlgIds = offeredIds<backend::kOfferedByAes>();
+constexpr auto kGostAlgIds = offeredIds<backend::kOfferedByGost>();
 
 constexpr ProviderInfo kProviders[] = {
     {"Orvalis Base Provider", PROV_RSA_FULL, kBaseAlgIds},
     {"Orvalis AES Provider", PROV_RSA_AES, kAesAlgIds},
     {"Orvalis GOST Provider", PROV_GOST_2001_DH, kGostAlgIds},
 };
-
-constexpr std::uint32_t kMaxDigestSize = 64;
 
 std::atomic<std::size_t> gLiveObjects{0};
 
@@ -47,7 +62,7 @@ struct CryptProvider {
 struct CryptHash {
     std::unique_ptr<backend::HashState> state;
     bool finished = false;
-    std::uint8_t value[kMaxDigestSize] = {};
+    std::uint8_t value[backend::kMaxDigestSize] = {};
 };
 
 std::span<const ProviderInfo> providers() noexcept {
