@@ -29,17 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::atom;
 using testsupport::owned;
-
-std::string text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
-    const auto reply = owned(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-    if (reply == nullptr || reply->format != 8) {
-        return {};
-    }
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-}
+using testsupport::textProperty;
 
 // The window titled TITLE among the root's children and grandchildren (a window manager puts
 // each client into a frame of its own).
@@ -52,8 +42,8 @@ std::optional<xcb_window_t> find(xcb_connection_t* connection, xcb_window_t pare
     }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (text(connection, children[i], XCB_ATOM_WM_NAME) == title ||
-            text(connection, children[i], netWmName) == title) {
+        if (textProperty(connection, children[i], XCB_ATOM_WM_NAME) == title ||
+            textProperty(connection, children[i], netWmName) == title) {
             return children[i];
         }
         if (depth > 0) {

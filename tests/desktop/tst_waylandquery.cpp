@@ -31,20 +31,27 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A socket at PATH that listens for clients; -1 when it cannot be made.
+int listeningSocket(const QByteArray& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 4) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
 // A Wayland socket in a runtime folder of its own that lets clients connect and never answers.
 class SilentCompositor {
 public:
-    SilentCompositor() {
-        FSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(FFolder.filePath(QStringLiteral("silent")));
-        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-        FListening =
-            FSocket >= 0 &&
-            bind(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            listen(FSocket, 4) == 0;
-    }
+    SilentCompositor()
+        : FSocket(listeningSocket(QFile::encodeName(FFolder.filePath(QStringLiteral("silent"))))) {}
     ~SilentCompositor() {
         if (FSocket >= 0) {
             close(FSocket);
@@ -53,13 +60,12 @@ public:
     SilentCompositor(const SilentCompositor&) = delete;
     SilentCompositor& operator=(const SilentCompositor&) = delete;
 
-    bool listening() const { return FListening && FFolder.isValid(); }
+    bool listening() const { return FSocket >= 0 && FFolder.isValid(); }
     QString folder() const { return FFolder.path(); }
 
 private:
     QTemporaryDir FFolder;
-    int FSocket = -1;
-    bool FListening = false;
+    const int FSocket;
 };
 
 // A compositor of libwayland-server's on a thread of its own, in a runtime folder of its own,
@@ -99,21 +105,6 @@ public:
     QString folder() const { return FFolder.path(); }
 
 private:
-    static int listeningSocket(const QByteArray& path) {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            listen(fd, 4) != 0) {
-            if (fd >= 0) {
-                close(fd);
-            }
-            return -1;
-        }
-        return fd;
-    }
-
     // The query only reads the registry; a client that binds gets a resource with no requests.
     static void bound(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
         Q_UNUSED(client);

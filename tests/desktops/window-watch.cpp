@@ -25,17 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 using testsupport::atom;
 using testsupport::owned;
-
-std::string text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
-    const auto reply = owned(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-    if (reply == nullptr || reply->format != 8) {
-        return {};
-    }
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-}
+using testsupport::textProperty;
 
 // Where the client area is on the root, and its size.
 struct Point {
@@ -85,8 +75,8 @@ public:
 
     void consider(xcb_window_t window) {
         if (!FWindow && window != FRoot &&
-            (text(FConnection, window, FNetWmName) == FTitle ||
-             text(FConnection, window, FWmName) == FTitle)) {
+            (textProperty(FConnection, window, FNetWmName) == FTitle ||
+             textProperty(FConnection, window, FWmName) == FTitle)) {
             FWindow = window;
         }
     }
