@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::desktop::x11 {
@@ -19,11 +20,44 @@ template <typename Reply> Owned<Reply> owned(Reply* reply) {
     return Owned<Reply>(reply, &std::free);
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    const auto reply = owned(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+// The atoms the program asks about, interned at once (one round trip for all of them) on the
+// first call for a connection, and kept for it: the toolkit's one connection, on the window's
+// thread. The window's first show asks for most of them.
+struct Atoms {
+    xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t netWmName = XCB_ATOM_NONE;
+    xcb_atom_t netSupported = XCB_ATOM_NONE;
+    xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t netSupportingWmCheck = XCB_ATOM_NONE;
+    xcb_atom_t netRequestFrameExtents = XCB_ATOM_NONE;
+};
+
+const Atoms& atoms(xcb_connection_t* connection) {
+    static xcb_connection_t* interned = nullptr;
+    static Atoms known;
+    if (interned == connection) {
+        return known;
+    }
+    const std::pair<const char*, xcb_atom_t Atoms::*> names[] = {
+        {"UTF8_STRING", &Atoms::utf8String},
+        {"_NET_WM_NAME", &Atoms::netWmName},
+        {"_NET_SUPPORTED", &Atoms::netSupported},
+        {"_NET_FRAME_EXTENTS", &Atoms::netFrameExtents},
+        {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
+        {"_NET_REQUEST_FRAME_EXTENTS", &Atoms::netRequestFrameExtents},
+    };
+    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        cookies[i] = xcb_intern_atom(
+            connection, 0, static_cast<uint16_t>(std::strlen(names[i].first)), names[i].first);
+    }
+    known = {};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        known.*names[i].second = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    interned = connection;
+    return known;
 }
 
 // The 32-bit items of WINDOW's property NAME of type TYPE; empty when it is not set.
@@ -53,8 +87,8 @@ bool serverAnswers() {
 }
 
 void blankWindowName(xcb_connection_t* connection, std::uint32_t window) {
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
-    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atoms(connection).utf8String;
+    const xcb_atom_t netWmName = atoms(connection).netWmName;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, 0, "");
     if (utf8 != XCB_ATOM_NONE && netWmName != XCB_ATOM_NONE) {
@@ -65,8 +99,8 @@ void blankWindowName(xcb_connection_t* connection, std::uint32_t window) {
 
 bool framesAnnounced(xcb_connection_t* connection) {
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t supported = atoms(connection).netSupported;
+    const xcb_atom_t extents = atoms(connection).netFrameExtents;
     if (screens.rem == 0 || supported == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) {
         return false;
     }
@@ -77,7 +111,7 @@ bool framesAnnounced(xcb_connection_t* connection) {
 
 bool frameRequestsGoUnanswered(xcb_connection_t* connection) {
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = atoms(connection).netSupportingWmCheck;
     if (screens.rem == 0 || check == XCB_ATOM_NONE) {
         return false;
     }
@@ -86,8 +120,8 @@ bool frameRequestsGoUnanswered(xcb_connection_t* connection) {
     if (manager.empty()) {
         return false;
     }
-    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t netWmName = atoms(connection).netWmName;
+    const xcb_atom_t utf8 = atoms(connection).utf8String;
     const auto cookie = xcb_get_property(connection, 0, manager.front(), netWmName, utf8, 0, 64);
     const auto reply = owned(xcb_get_property_reply(connection, cookie, nullptr));
     if (reply == nullptr || reply->format != 8) {
@@ -100,13 +134,13 @@ bool frameRequestsGoUnanswered(xcb_connection_t* connection) {
 }
 
 std::uint32_t frameExtentsAtom(xcb_connection_t* connection) {
-    return atom(connection, "_NET_FRAME_EXTENTS");
+    return atoms(connection).netFrameExtents;
 }
 
 bool requestFrameExtents(xcb_connection_t* connection, std::uint32_t window) {
     const auto geometry =
         owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = atoms(connection).netRequestFrameExtents;
     if (geometry == nullptr || request == XCB_ATOM_NONE) {
         return false;
     }
