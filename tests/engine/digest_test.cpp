@@ -13,8 +13,10 @@
 #include "platform/system/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <set>
@@ -705,7 +707,9 @@ TEST_F(OnAMedium, AHeldReadKeepsTheCallbackComingUntilItStops) {
 
 // A medium that fails part-way: every block before the failure is hashed and reported, the
 // one that reaches it carries the bytes the medium served, and the next read fails with the
-// medium's code under the ReadFile step.
+// medium's code under the ReadFile step. A failure is not tried again, except an interruption,
+// which is tried again a bounded number of times and then fails like the others, with the C
+// library's text. Each try is one failed request of the medium.
 TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
     const Bytes data = test::randomBytes(3 << 20, 73);
     test::writeFile(FMedium.backing() / "data", data);
@@ -713,18 +717,21 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
         std::int64_t at;
         const char* error;
         ErrorCode code;
+        std::int64_t leastTries, mostTries;
     };
     const Case cases[] = {
-        {0, "EIO", EIO},
-        {100, "EIO", EIO},
-        {kBlock, "ENXIO", ENXIO},
-        {(1 << 20) + 5, "EIO", EIO},
-        {(2 << 20) + kBlock - 1, "ENODEV", ENODEV},
+        {0, "EIO", EIO, 1, 1},
+        {100, "EIO", EIO, 1, 1},
+        {kBlock, "ENXIO", ENXIO, 1, 1},
+        {(1 << 20) + 5, "EIO", EIO, 1, 1},
+        {(2 << 20) + kBlock - 1, "ENODEV", ENODEV, 1, 1},
+        {(2 << 20) + 7, "EINTR", EINTR, 2, kMostInterruptions},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at) + " " + c.error);
         gRecorder = Recorder{};
         FMedium.command("fail " + std::to_string(c.at) + " " + c.error + " data");
+        const std::int64_t failedBefore = FMedium.field("failed");
         std::string step;
         try {
             (void)computeRow(FMedium.mount() / "data", 2, record);
@@ -733,12 +740,51 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
             step = e.Message();
         }
         EXPECT_EQ(step, "ReadFile");
-        EXPECT_EQ(lastError(), c.code);
+        EXPECT_EQ(lastError(), c.code) << errorText(lastError());
+        if (c.code == EINTR) {
+            EXPECT_EQ(errorText(lastError()), std::string(std::strerror(EINTR)) + ".");
+        }
         const std::int64_t reported =
             gRecorder.calls.empty() ? 0 : gRecorder.calls.back().bytesDone;
         EXPECT_EQ(reported, c.at) << "the last report is not where the medium failed";
+        const std::int64_t tries = FMedium.field("failed") - failedBefore;
+        EXPECT_GE(tries, c.leastTries);
+        EXPECT_LE(tries, c.mostTries);
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
         FMedium.command("pass");
     }
+}
+
+// The window's cancel while the reader is in a read that the medium holds and then answers
+// with EINTR: the computation returns at once, and the reader, left that read, ends as soon as
+// it comes back, without a try more. The failure starts where the first block of the ring
+// ends, so the held request is the one that fails.
+TEST_F(OnAMedium, ACancelDuringAnInterruptedReadLeavesNothingTryingAgain) {
+    test::writeFile(FMedium.backing() / "data", test::randomBytes(3 << 20, 74));
+    constexpr std::int64_t kAt = kReadAheadBlockSize;
+    FMedium.command("fail " + std::to_string(kAt) + " EINTR data");
+    FMedium.command("stall " + std::to_string(kAt) + " data");
+    // The cancel is the first answer of the callback after the read is held.
+    std::atomic<bool> held{false};
+    std::thread watcher([&] { held = FMedium.command("wait stalled 10000").rfind("ok", 0) == 0; });
+    gRecorder.waitsApart = false;
+    gRecorder.hook = [&](const Call&) { return !held.load(); };
+    std::int32_t result = -1;
+    const std::string digest = computeRow(FMedium.mount() / "data", 2, record, &result);
+    watcher.join();
+    EXPECT_EQ(result, ERROR_CANCELLED);
+    EXPECT_EQ(digest, "untouched");
+    ASSERT_EQ(liveFileReaders(), 1u) << "the held read was not left to its reader";
+    const std::int64_t requests = FMedium.field("requests");
+    FMedium.command("go");
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (liveFileReaders() != 0 && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(liveFileReaders(), 0u) << "the reader did not end; the medium has had "
+                                     << FMedium.field("requests") - requests << " more requests";
+    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+    EXPECT_EQ(FMedium.field("requests"), requests) << "tried again after the cancel";
 }
 
 TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {

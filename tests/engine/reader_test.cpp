@@ -740,6 +740,77 @@ TEST_F(OnAMedium, TheHandedOverReaderClosesItsOwnDescriptorAtItsEndAndNoOther) {
     EXPECT_TRUE(back == next) << "the next file reads other bytes";
 }
 
+// A medium that answers every try of a read with EINTR: the reader tries again, but within its
+// bounds, then fails like any failing read, after every byte before the failing one; the close
+// then finds nothing running. Each try is one request that fails at its start (the reads before
+// end where the failure begins), so the medium's count of failed requests counts the tries.
+TEST_F(OnAMedium, AReadInterruptedAgainAndAgainFailsWithEINTR) {
+    const Bytes data = test::randomBytes(6 << 20, 66);
+    test::writeFile(FMedium.backing() / "data", data);
+    struct Case {
+        const char* what;
+        std::int64_t at;
+        unsigned delayMs; // each request's, before it fails
+        std::int64_t mostTries;
+    };
+    constexpr unsigned kSlowTry = 10;
+    const Case cases[] = {
+        {"every try interrupted at once", 5000000, 0, kMostInterruptions},
+        // Every try after the first starts within kSlowRead of the first interruption.
+        {"every try slow", 100000, kSlowTry, kSlowRead / kSlowTry + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FMedium.command("pass");
+        FMedium.command("delay " + std::to_string(c.delayMs) + " data");
+        FMedium.command("fail " + std::to_string(c.at) + " EINTR data");
+        const std::int64_t failedBefore = FMedium.field("failed");
+        OpenFile file(FMedium.mount() / "data");
+        ASSERT_NE(file.get(), nullptr);
+        // Far longer than the whole read takes under a sanitizer on two cores; a reader that
+        // never gives up is stopped here instead.
+        WaitLog log(FMedium);
+        log.stopAt = 200;
+        Bytes read;
+        readUntilStopped(file.get(), log, read);
+        EXPECT_EQ(lastError(), static_cast<ErrorCode>(EINTR)) << errorText(lastError());
+        const std::int64_t tries = FMedium.field("failed") - failedBefore;
+        EXPECT_GE(tries, 2) << "an interrupted read was not tried again";
+        EXPECT_LE(tries, c.mostTries) << "tries of the interrupted read";
+        EXPECT_EQ(static_cast<std::int64_t>(read.size()), c.at);
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
+        const std::int64_t requests = FMedium.field("requests");
+        file.close();
+        EXPECT_EQ(liveFileReaders(), 0u) << "the reader outlived the close";
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+        EXPECT_EQ(FMedium.field("requests"), requests) << "read on after the failure";
+    }
+}
+
+// The read the close leaves to the reader comes back interrupted: the reader tries no more and
+// ends, and the medium sees no request after the held one. The failure starts where the first
+// block ends, so the held request is the one that fails, and the reader gets there whatever its
+// pieces, with the caller reading nothing.
+TEST_F(OnAMedium, AfterTheCloseAnInterruptedReadIsNotTriedAgain) {
+    test::writeFile(FMedium.backing() / "data", test::randomBytes(3 << 20, 67));
+    constexpr std::int64_t kAt = kReadAheadBlockSize;
+    FMedium.command("fail " + std::to_string(kAt) + " EINTR data");
+    FMedium.command("stall " + std::to_string(kAt) + " data");
+    OpenFile file(FMedium.mount() / "data");
+    ASSERT_NE(file.get(), nullptr);
+    ASSERT_EQ(FMedium.command("wait stalled 10000").rfind("ok", 0), 0u);
+    file.close();
+    ASSERT_EQ(liveFileReaders(), 1u) << "the close did not hand the held read over";
+    const std::int64_t requests = FMedium.field("requests");
+    FMedium.command("go");
+    EXPECT_TRUE(within10s([] { return liveFileReaders() == 0; }))
+        << "the reader did not end; the medium has had " << FMedium.field("requests") - requests
+        << " more requests";
+    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+    EXPECT_EQ(FMedium.field("requests"), requests) << "tried again after the close";
+    EXPECT_EQ(FMedium.field("failed"), 1);
+}
+
 // While each read takes longer than kSlowRead the reader asks for kSmallestRead bytes at a
 // time; once the medium is fast again it grows back to whole blocks. Each read() is one
 // request here (--max-read of a block), so the medium's latest request is the reader's piece.

@@ -114,17 +114,13 @@ bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
     if (data != nullptr) {
         *data = static_cast<const std::uint8_t*>(buffer);
     }
-    for (;;) {
-        const ssize_t count = ::read(file->fd, buffer, size);
-        if (count >= 0) {
-            *done = static_cast<std::uint32_t>(count);
-            return true;
-        }
-        if (errno != EINTR) {
-            setLastError(static_cast<ErrorCode>(errno));
-            return false;
-        }
+    const ssize_t count = detail::readRetrying(file->fd, buffer, size, nullptr, nullptr);
+    if (count < 0) {
+        setLastError(static_cast<ErrorCode>(errno));
+        return false;
     }
+    *done = static_cast<std::uint32_t>(count);
+    return true;
 }
 
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {
