@@ -354,7 +354,9 @@ TEST_F(Callback, AFailureInTheCallbackPassesThroughAfterTheReleases) {
     EXPECT_EQ(gRecorder.calls.size(), 1u);
 }
 
-TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
+// The reading goes on to the file's real end, past the size it had at the open, and there finds
+// that the file is not the one it opened: no digest of bytes that were never one file's.
+TEST_F(Callback, FileGrowingWhileReadFailsOnceReadToItsRealEnd) {
     const Bytes first = test::randomBytes(1000, 21);
     const Bytes more = test::randomBytes(50000, 22);
     const fs::path path = FDir / "growing";
@@ -363,24 +365,31 @@ TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
     gRecorder.growBy = more;
     gRecorder.growCalls = 3;
 
-    const std::string digest = computeRow(path, 2, record);
-
-    Bytes whole = first;
-    for (int i = 0; i < 3; ++i) {
-        whole.insert(whole.end(), more.begin(), more.end());
+    std::string digest = "untouched";
+    std::string step;
+    try {
+        (void)ComputeFileHash(path, record, digest, {}, PROV_RSA_FULL, CALG_MD5);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        step = e.Message();
     }
-    EXPECT_EQ(digest, test::memoryDigest(PROV_RSA_FULL, CALG_MD5, whole));
+    EXPECT_EQ(step, "ReadFile");
+    EXPECT_EQ(lastError(), kErrorFileChanged) << errorText(lastError());
+    EXPECT_EQ(digest, "untouched");
+
+    const std::size_t whole = first.size() + 3 * more.size();
     ASSERT_EQ(gRecorder.calls.size(), 6u);
     for (const Call& call : gRecorder.calls) {
         EXPECT_EQ(call.fileSize, 1000);
     }
     EXPECT_EQ(gRecorder.calls[0].bytesDone, 1000);
     EXPECT_EQ(gRecorder.calls[1].bytesDone, 1000 + kBlock);
-    EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(whole.size()));
+    EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(whole));
 }
 
 TEST_F(Callback, FileOfSizeZeroThatHasContentIsReadToItsEnd) {
-    // The kernel's process files report a size of 0 and still give their text when read.
+    // The kernel's process files report a size of 0 and still give their text when read; at
+    // the end their size and time are still what they were, so the text is no change.
     std::string digest = "untouched";
     ASSERT_EQ(ComputeFileHash("/proc/self/smaps", record, digest, {}, PROV_RSA_FULL, CALG_MD5), 0);
     ASSERT_GE(gRecorder.calls.size(), 2u) << "expected a text longer than one block";
@@ -752,6 +761,93 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
         EXPECT_LE(tries, c.mostTries);
         EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
         FMedium.command("pass");
+    }
+}
+
+// Held at 8 MiB of 12, the file is changed behind the medium, then the read goes on: a cut, a
+// growth or a write in place (the same size, a new time) is found at the end, under the
+// ReadFile step, with no digest; a file renamed over the name and a chmod leave the open file
+// as it was, and its digest stands. The file's time is set back a day before the open, so that
+// any write moves it whatever the clock's grain.
+TEST_F(OnAMedium, AFileChangedWhileReadGetsNoDigest) {
+    const fs::path backing = FMedium.backing() / "data";
+    constexpr std::int64_t kSize = 12 << 20;
+    constexpr std::int64_t kHeldAt = 8 << 20;
+    const Bytes data = test::randomBytes(static_cast<std::size_t>(kSize), 75);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+        std::int64_t end;   // where the reading meets the end, the last report
+        std::int64_t early; // by how much it may come earlier
+    };
+    // The held request may have had others of the same read beside it, still to be served when
+    // it was held, which a cut then finds beyond the end: the end may come up to a piece early.
+    constexpr std::int64_t kCutEarly = kReadAheadBlockSize - 1;
+    const Case cases[] = {
+        {"cut to 2 MiB", [&] { fs::resize_file(backing, 2 << 20); }, true, kHeldAt, kCutEarly},
+        {"grown by a MiB", [&] { test::appendFile(backing, test::randomBytes(1 << 20, 76)); }, true,
+         kSize + (1 << 20), 0},
+        {"written in place",
+         [&] {
+             const int fd = open(backing.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             const Bytes other = test::randomBytes(1 << 20, 77);
+             EXPECT_EQ(pwrite(fd, other.data(), other.size(), 1 << 20),
+                       static_cast<ssize_t>(other.size()));
+             close(fd);
+         },
+         true, kSize, 0},
+        {"replaced by a rename",
+         [&] {
+             test::writeFile(FMedium.backing() / "new", test::randomBytes(5000, 78));
+             fs::rename(FMedium.backing() / "new", backing);
+         },
+         false, kSize, 0},
+        {"made readable by its owner alone",
+         [&] { fs::permissions(backing, fs::perms::owner_read | fs::perms::owner_write); }, false,
+         kSize, 0},
+    };
+    const std::string original = test::memoryDigest(PROV_RSA_FULL, CALG_MD5, data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gRecorder = Recorder{};
+        test::writeFile(backing, data);
+        fs::last_write_time(backing, fs::last_write_time(backing) - std::chrono::hours(24));
+        FMedium.command("stall " + std::to_string(kHeldAt) + " data");
+        std::int32_t result = -1;
+        std::string digest = "untouched";
+        std::string step;
+        ErrorCode error = 0;
+        std::thread computing([&] {
+            try {
+                digest = computeRow(FMedium.mount() / "data", 2, record, &result);
+            } catch (const Exception& e) {
+                step = e.Message();
+                error = lastError();
+            }
+        });
+        const bool held = FMedium.command("wait stalled 10000").rfind("ok", 0) == 0;
+        if (held) {
+            c.change();
+        }
+        FMedium.command("go");
+        computing.join();
+        ASSERT_TRUE(held) << "the read was never held";
+        if (c.changed) {
+            EXPECT_EQ(step, "ReadFile");
+            EXPECT_EQ(error, kErrorFileChanged) << errorText(error);
+            EXPECT_EQ(digest, "untouched");
+        } else {
+            EXPECT_EQ(step, "") << errorText(error);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(digest, original);
+        }
+        ASSERT_FALSE(gRecorder.calls.empty());
+        const std::int64_t last = gRecorder.calls.back().bytesDone;
+        EXPECT_LE(last, c.end);
+        EXPECT_GE(last, c.end - c.early);
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
     }
 }
 

@@ -348,42 +348,67 @@ TEST(ReadAhead, AReadFailingMidFileComesAfterEveryPieceReadBeforeIt) {
     EXPECT_EQ(pieces, static_cast<std::size_t>((readAtTheEnd + kPiece - 1) / kPiece));
 }
 
-// A file that shrinks or is replaced while it is read: the reading ends at an end the file had
-// (no signal, no failure), and what was handed out is what the file held.
-TEST(ReadAhead, FileShrinkingOrReplacedWhileReadEndsCleanly) {
+// A file changed while it is read: every byte handed out is one the file held, and the end
+// fails with kErrorFileChanged when the file's size or modification time moved, as a cut, a
+// growth or a write in place moves them. A file renamed over its name, a removal and a chmod
+// leave the open file as it was: its end is the end, after every byte of it. The file's time
+// is set back a day before each case, so that any write moves it whatever the clock's grain.
+TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
     TempDir dir;
     const fs::path path = dir / "changing";
     const std::size_t size = 3 * static_cast<std::size_t>(kRing) + 12345;
     const Bytes data = test::randomBytes(size, 41);
+    const Bytes more = test::randomBytes(kReadAheadBlockSize + 99, 43);
+    Bytes grown = data;
+    grown.insert(grown.end(), more.begin(), more.end());
+    const auto writeInPlace = [&] {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // The same bytes again: only the time tells that the file was written.
+        EXPECT_EQ(pwrite(fd, data.data(), kPiece, 0), static_cast<ssize_t>(kPiece));
+        close(fd);
+    };
     struct Case {
         const char* what;
         std::size_t atPiece;
         std::function<void()> change;
-        bool wholeFile; // the original is handed out to its end
+        ErrorCode atTheEnd;
+        const Bytes& expected; // what the reading hands out at most
+        bool whole;            // and all of it
     };
     const Case cases[] = {
-        {"cut to below what was handed out", 2, [&] { fs::resize_file(path, 100); }, false},
+        {"cut to below what was handed out", 2, [&] { fs::resize_file(path, 100); },
+         kErrorFileChanged, data, false},
         {"cut inside the ring", 2,
-         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(kRing / 2)); }, false},
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(kRing / 2)); }, kErrorFileChanged,
+         data, false},
         {"cut past the ring", 2,
-         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(2 * kRing + 7)); }, false},
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(2 * kRing + 7)); },
+         kErrorFileChanged, data, false},
         {"cut to nothing late in the file", 3 * static_cast<std::size_t>(kRing / kPiece),
-         [&] { fs::resize_file(path, 0); }, false},
+         [&] { fs::resize_file(path, 0); }, kErrorFileChanged, data, false},
+        {"grown", 2, [&] { test::appendFile(path, more); }, kErrorFileChanged, grown, true},
+        {"written in place", 2, writeInPlace, kErrorFileChanged, data, true},
         {"replaced by a rename", 2,
          [&] {
              test::writeFile(dir / "new", test::randomBytes(5000, 42));
              fs::rename(dir / "new", path);
          },
+         0, data, true},
+        {"removed", 2, [&] { fs::remove(path); }, 0, data, true},
+        {"made readable by its owner alone", 2,
+         [&] { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write); }, 0, data,
          true},
-        {"removed", 2, [&] { fs::remove(path); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::writeFile(path, data);
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24));
         const OpenFile file(path);
         ASSERT_NE(file.get(), nullptr);
         Bytes read;
         std::uint32_t done = 0;
+        ErrorCode failure = 0;
         for (std::size_t k = 0;; ++k) {
             if (k == c.atPiece) {
                 // The change meets the reader at rest. A cut during a read may hand that read
@@ -392,18 +417,21 @@ TEST(ReadAhead, FileShrinkingOrReplacedWhileReadEndsCleanly) {
                 (void)restingPosition(path);
                 c.change();
             }
-            ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done))
-                << errorText(lastError());
+            if (!readPiece(file.get(), Way::Lent, kPiece, read, done)) {
+                failure = lastError();
+                break;
+            }
             if (done == 0) {
                 break;
             }
         }
+        EXPECT_EQ(failure, c.atTheEnd) << errorText(failure);
         ASSERT_GE(read.size(), c.atPiece * kPiece);
-        if (c.wholeFile) {
-            EXPECT_EQ(read.size(), size);
+        ASSERT_LE(read.size(), c.expected.size());
+        if (c.whole) {
+            EXPECT_EQ(read.size(), c.expected.size()) << "the failure came before the end";
         }
-        ASSERT_LE(read.size(), size);
-        EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()))
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), c.expected.begin()))
             << "handed out bytes the file did not hold";
     }
 }

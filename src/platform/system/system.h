@@ -25,6 +25,7 @@ inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;     // the hash librar
 inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007; // FIFO, socket, character device
 inline constexpr ErrorCode kErrorFileLocked = 0x4F520008;     // another process holds a write lock
 inline constexpr ErrorCode kErrorReadStopped = 0x4F520009;    // the caller stopped a waiting read
+inline constexpr ErrorCode kErrorFileChanged = 0x4F52000A;    // written to while it was read
 
 // The calling thread's last error. Only a failing call of this layer sets it; releases and
 // successful calls leave it alone, so a caller reads the code of the call that failed.
@@ -71,7 +72,10 @@ struct ReadWait {
 inline constexpr std::uint32_t kReadWaitInterval = 50; // ms
 
 // Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file as it is at
-// the time of the call (a file that grew after the reader met its end is read on). A read
+// the time of the call (a file that grew after the reader met its end is read on). That end
+// fails with kErrorFileChanged instead when the open file's size or modification time is no
+// longer what it was at the open: the bytes handed out may then be of no version the file ever
+// had. A file renamed over its name, a removal and a chmod change neither. A read
 // interrupted by a signal is tried again, but not for ever: after kMostInterruptions
 // interruptions in a row, or once they have gone on for longer than kSlowRead ms without a
 // byte, it fails with EINTR, and the close ends the tries at once. On failure returns false and
