@@ -13,8 +13,10 @@
 #include "platform/system/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <set>
@@ -352,7 +354,9 @@ TEST_F(Callback, AFailureInTheCallbackPassesThroughAfterTheReleases) {
     EXPECT_EQ(gRecorder.calls.size(), 1u);
 }
 
-TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
+// The reading goes on to the file's real end, past the size it had at the open, and there finds
+// that the file is not the one it opened: no digest of bytes that were never one file's.
+TEST_F(Callback, FileGrowingWhileReadFailsOnceReadToItsRealEnd) {
     const Bytes first = test::randomBytes(1000, 21);
     const Bytes more = test::randomBytes(50000, 22);
     const fs::path path = FDir / "growing";
@@ -361,24 +365,31 @@ TEST_F(Callback, FileGrowingWhileReadIsReadToItsRealEnd) {
     gRecorder.growBy = more;
     gRecorder.growCalls = 3;
 
-    const std::string digest = computeRow(path, 2, record);
-
-    Bytes whole = first;
-    for (int i = 0; i < 3; ++i) {
-        whole.insert(whole.end(), more.begin(), more.end());
+    std::string digest = "untouched";
+    std::string step;
+    try {
+        (void)ComputeFileHash(path, record, digest, {}, PROV_RSA_FULL, CALG_MD5);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        step = e.Message();
     }
-    EXPECT_EQ(digest, test::memoryDigest(PROV_RSA_FULL, CALG_MD5, whole));
+    EXPECT_EQ(step, "ReadFile");
+    EXPECT_EQ(lastError(), kErrorFileChanged) << errorText(lastError());
+    EXPECT_EQ(digest, "untouched");
+
+    const std::size_t whole = first.size() + 3 * more.size();
     ASSERT_EQ(gRecorder.calls.size(), 6u);
     for (const Call& call : gRecorder.calls) {
         EXPECT_EQ(call.fileSize, 1000);
     }
     EXPECT_EQ(gRecorder.calls[0].bytesDone, 1000);
     EXPECT_EQ(gRecorder.calls[1].bytesDone, 1000 + kBlock);
-    EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(whole.size()));
+    EXPECT_EQ(gRecorder.calls.back().bytesDone, static_cast<std::int64_t>(whole));
 }
 
 TEST_F(Callback, FileOfSizeZeroThatHasContentIsReadToItsEnd) {
-    // The kernel's process files report a size of 0 and still give their text when read.
+    // The kernel's process files report a size of 0 and still give their text when read; at
+    // the end their size and time are still what they were, so the text is no change.
     std::string digest = "untouched";
     ASSERT_EQ(ComputeFileHash("/proc/self/smaps", record, digest, {}, PROV_RSA_FULL, CALG_MD5), 0);
     ASSERT_GE(gRecorder.calls.size(), 2u) << "expected a text longer than one block";
@@ -705,7 +716,9 @@ TEST_F(OnAMedium, AHeldReadKeepsTheCallbackComingUntilItStops) {
 
 // A medium that fails part-way: every block before the failure is hashed and reported, the
 // one that reaches it carries the bytes the medium served, and the next read fails with the
-// medium's code under the ReadFile step.
+// medium's code under the ReadFile step. A failure is not tried again, except an interruption,
+// which is tried again a bounded number of times and then fails like the others, with the C
+// library's text. Each try is one failed request of the medium.
 TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
     const Bytes data = test::randomBytes(3 << 20, 73);
     test::writeFile(FMedium.backing() / "data", data);
@@ -713,18 +726,21 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
         std::int64_t at;
         const char* error;
         ErrorCode code;
+        std::int64_t leastTries, mostTries;
     };
     const Case cases[] = {
-        {0, "EIO", EIO},
-        {100, "EIO", EIO},
-        {kBlock, "ENXIO", ENXIO},
-        {(1 << 20) + 5, "EIO", EIO},
-        {(2 << 20) + kBlock - 1, "ENODEV", ENODEV},
+        {0, "EIO", EIO, 1, 1},
+        {100, "EIO", EIO, 1, 1},
+        {kBlock, "ENXIO", ENXIO, 1, 1},
+        {(1 << 20) + 5, "EIO", EIO, 1, 1},
+        {(2 << 20) + kBlock - 1, "ENODEV", ENODEV, 1, 1},
+        {(2 << 20) + 7, "EINTR", EINTR, 2, kMostInterruptions},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at) + " " + c.error);
         gRecorder = Recorder{};
         FMedium.command("fail " + std::to_string(c.at) + " " + c.error + " data");
+        const std::int64_t failedBefore = FMedium.field("failed");
         std::string step;
         try {
             (void)computeRow(FMedium.mount() / "data", 2, record);
@@ -733,12 +749,138 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
             step = e.Message();
         }
         EXPECT_EQ(step, "ReadFile");
-        EXPECT_EQ(lastError(), c.code);
+        EXPECT_EQ(lastError(), c.code) << errorText(lastError());
+        if (c.code == EINTR) {
+            EXPECT_EQ(errorText(lastError()), std::string(std::strerror(EINTR)) + ".");
+        }
         const std::int64_t reported =
             gRecorder.calls.empty() ? 0 : gRecorder.calls.back().bytesDone;
         EXPECT_EQ(reported, c.at) << "the last report is not where the medium failed";
+        const std::int64_t tries = FMedium.field("failed") - failedBefore;
+        EXPECT_GE(tries, c.leastTries);
+        EXPECT_LE(tries, c.mostTries);
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
         FMedium.command("pass");
     }
+}
+
+// Held at 8 MiB of 12, the file is changed behind the medium, then the read goes on: a cut, a
+// growth or a write in place (the same size, a new time) is found at the end, under the
+// ReadFile step, with no digest; a file renamed over the name and a chmod leave the open file
+// as it was, and its digest stands. The file's time is set back a day before the open, so that
+// any write moves it whatever the clock's grain.
+TEST_F(OnAMedium, AFileChangedWhileReadGetsNoDigest) {
+    const fs::path backing = FMedium.backing() / "data";
+    constexpr std::int64_t kSize = 12 << 20;
+    constexpr std::int64_t kHeldAt = 8 << 20;
+    const Bytes data = test::randomBytes(static_cast<std::size_t>(kSize), 75);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+        std::int64_t end;   // where the reading meets the end, the last report
+        std::int64_t early; // by how much it may come earlier
+    };
+    // The held request may have had others of the same read beside it, still to be served when
+    // it was held, which a cut then finds beyond the end: the end may come up to a piece early.
+    constexpr std::int64_t kCutEarly = kReadAheadBlockSize - 1;
+    const Case cases[] = {
+        {"cut to 2 MiB", [&] { fs::resize_file(backing, 2 << 20); }, true, kHeldAt, kCutEarly},
+        {"grown by a MiB", [&] { test::appendFile(backing, test::randomBytes(1 << 20, 76)); }, true,
+         kSize + (1 << 20), 0},
+        {"written in place",
+         [&] {
+             const int fd = open(backing.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             const Bytes other = test::randomBytes(1 << 20, 77);
+             EXPECT_EQ(pwrite(fd, other.data(), other.size(), 1 << 20),
+                       static_cast<ssize_t>(other.size()));
+             close(fd);
+         },
+         true, kSize, 0},
+        {"replaced by a rename",
+         [&] {
+             test::writeFile(FMedium.backing() / "new", test::randomBytes(5000, 78));
+             fs::rename(FMedium.backing() / "new", backing);
+         },
+         false, kSize, 0},
+        {"made readable by its owner alone",
+         [&] { fs::permissions(backing, fs::perms::owner_read | fs::perms::owner_write); }, false,
+         kSize, 0},
+    };
+    const std::string original = test::memoryDigest(PROV_RSA_FULL, CALG_MD5, data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gRecorder = Recorder{};
+        test::writeFile(backing, data);
+        fs::last_write_time(backing, fs::last_write_time(backing) - std::chrono::hours(24));
+        FMedium.command("stall " + std::to_string(kHeldAt) + " data");
+        std::int32_t result = -1;
+        std::string digest = "untouched";
+        std::string step;
+        ErrorCode error = 0;
+        std::thread computing([&] {
+            try {
+                digest = computeRow(FMedium.mount() / "data", 2, record, &result);
+            } catch (const Exception& e) {
+                step = e.Message();
+                error = lastError();
+            }
+        });
+        const bool held = FMedium.command("wait stalled 10000").rfind("ok", 0) == 0;
+        if (held) {
+            c.change();
+        }
+        FMedium.command("go");
+        computing.join();
+        ASSERT_TRUE(held) << "the read was never held";
+        if (c.changed) {
+            EXPECT_EQ(step, "ReadFile");
+            EXPECT_EQ(error, kErrorFileChanged) << errorText(error);
+            EXPECT_EQ(digest, "untouched");
+        } else {
+            EXPECT_EQ(step, "") << errorText(error);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(digest, original);
+        }
+        ASSERT_FALSE(gRecorder.calls.empty());
+        const std::int64_t last = gRecorder.calls.back().bytesDone;
+        EXPECT_LE(last, c.end);
+        EXPECT_GE(last, c.end - c.early);
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+    }
+}
+
+// The window's cancel while the reader is in a read that the medium holds and then answers
+// with EINTR: the computation returns at once, and the reader, left that read, ends as soon as
+// it comes back, without a try more. The failure starts where the first block of the ring
+// ends, so the held request is the one that fails.
+TEST_F(OnAMedium, ACancelDuringAnInterruptedReadLeavesNothingTryingAgain) {
+    test::writeFile(FMedium.backing() / "data", test::randomBytes(3 << 20, 74));
+    constexpr std::int64_t kAt = kReadAheadBlockSize;
+    FMedium.command("fail " + std::to_string(kAt) + " EINTR data");
+    FMedium.command("stall " + std::to_string(kAt) + " data");
+    // The cancel is the first answer of the callback after the read is held.
+    std::atomic<bool> held{false};
+    std::thread watcher([&] { held = FMedium.command("wait stalled 10000").rfind("ok", 0) == 0; });
+    gRecorder.waitsApart = false;
+    gRecorder.hook = [&](const Call&) { return !held.load(); };
+    std::int32_t result = -1;
+    const std::string digest = computeRow(FMedium.mount() / "data", 2, record, &result);
+    watcher.join();
+    EXPECT_EQ(result, ERROR_CANCELLED);
+    EXPECT_EQ(digest, "untouched");
+    ASSERT_EQ(liveFileReaders(), 1u) << "the held read was not left to its reader";
+    const std::int64_t requests = FMedium.field("requests");
+    FMedium.command("go");
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (liveFileReaders() != 0 && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(liveFileReaders(), 0u) << "the reader did not end; the medium has had "
+                                     << FMedium.field("requests") - requests << " more requests";
+    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+    EXPECT_EQ(FMedium.field("requests"), requests) << "tried again after the cancel";
 }
 
 TEST(ThreadPriorityRaise, EvenAFailedComputationRaisesIt) {

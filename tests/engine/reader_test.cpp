@@ -348,42 +348,67 @@ TEST(ReadAhead, AReadFailingMidFileComesAfterEveryPieceReadBeforeIt) {
     EXPECT_EQ(pieces, static_cast<std::size_t>((readAtTheEnd + kPiece - 1) / kPiece));
 }
 
-// A file that shrinks or is replaced while it is read: the reading ends at an end the file had
-// (no signal, no failure), and what was handed out is what the file held.
-TEST(ReadAhead, FileShrinkingOrReplacedWhileReadEndsCleanly) {
+// A file changed while it is read: every byte handed out is one the file held, and the end
+// fails with kErrorFileChanged when the file's size or modification time moved, as a cut, a
+// growth or a write in place moves them. A file renamed over its name, a removal and a chmod
+// leave the open file as it was: its end is the end, after every byte of it. The file's time
+// is set back a day before each case, so that any write moves it whatever the clock's grain.
+TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
     TempDir dir;
     const fs::path path = dir / "changing";
     const std::size_t size = 3 * static_cast<std::size_t>(kRing) + 12345;
     const Bytes data = test::randomBytes(size, 41);
+    const Bytes more = test::randomBytes(kReadAheadBlockSize + 99, 43);
+    Bytes grown = data;
+    grown.insert(grown.end(), more.begin(), more.end());
+    const auto writeInPlace = [&] {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // The same bytes again: only the time tells that the file was written.
+        EXPECT_EQ(pwrite(fd, data.data(), kPiece, 0), static_cast<ssize_t>(kPiece));
+        close(fd);
+    };
     struct Case {
         const char* what;
         std::size_t atPiece;
         std::function<void()> change;
-        bool wholeFile; // the original is handed out to its end
+        ErrorCode atTheEnd;
+        const Bytes& expected; // what the reading hands out at most
+        bool whole;            // and all of it
     };
     const Case cases[] = {
-        {"cut to below what was handed out", 2, [&] { fs::resize_file(path, 100); }, false},
+        {"cut to below what was handed out", 2, [&] { fs::resize_file(path, 100); },
+         kErrorFileChanged, data, false},
         {"cut inside the ring", 2,
-         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(kRing / 2)); }, false},
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(kRing / 2)); }, kErrorFileChanged,
+         data, false},
         {"cut past the ring", 2,
-         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(2 * kRing + 7)); }, false},
+         [&] { fs::resize_file(path, static_cast<std::uintmax_t>(2 * kRing + 7)); },
+         kErrorFileChanged, data, false},
         {"cut to nothing late in the file", 3 * static_cast<std::size_t>(kRing / kPiece),
-         [&] { fs::resize_file(path, 0); }, false},
+         [&] { fs::resize_file(path, 0); }, kErrorFileChanged, data, false},
+        {"grown", 2, [&] { test::appendFile(path, more); }, kErrorFileChanged, grown, true},
+        {"written in place", 2, writeInPlace, kErrorFileChanged, data, true},
         {"replaced by a rename", 2,
          [&] {
              test::writeFile(dir / "new", test::randomBytes(5000, 42));
              fs::rename(dir / "new", path);
          },
+         0, data, true},
+        {"removed", 2, [&] { fs::remove(path); }, 0, data, true},
+        {"made readable by its owner alone", 2,
+         [&] { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write); }, 0, data,
          true},
-        {"removed", 2, [&] { fs::remove(path); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::writeFile(path, data);
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24));
         const OpenFile file(path);
         ASSERT_NE(file.get(), nullptr);
         Bytes read;
         std::uint32_t done = 0;
+        ErrorCode failure = 0;
         for (std::size_t k = 0;; ++k) {
             if (k == c.atPiece) {
                 // The change meets the reader at rest. A cut during a read may hand that read
@@ -392,18 +417,21 @@ TEST(ReadAhead, FileShrinkingOrReplacedWhileReadEndsCleanly) {
                 (void)restingPosition(path);
                 c.change();
             }
-            ASSERT_TRUE(readPiece(file.get(), Way::Lent, kPiece, read, done))
-                << errorText(lastError());
+            if (!readPiece(file.get(), Way::Lent, kPiece, read, done)) {
+                failure = lastError();
+                break;
+            }
             if (done == 0) {
                 break;
             }
         }
+        EXPECT_EQ(failure, c.atTheEnd) << errorText(failure);
         ASSERT_GE(read.size(), c.atPiece * kPiece);
-        if (c.wholeFile) {
-            EXPECT_EQ(read.size(), size);
+        ASSERT_LE(read.size(), c.expected.size());
+        if (c.whole) {
+            EXPECT_EQ(read.size(), c.expected.size()) << "the failure came before the end";
         }
-        ASSERT_LE(read.size(), size);
-        EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()))
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), c.expected.begin()))
             << "handed out bytes the file did not hold";
     }
 }
@@ -738,6 +766,77 @@ TEST_F(OnAMedium, TheHandedOverReaderClosesItsOwnDescriptorAtItsEndAndNoOther) {
     ASSERT_EQ(count, static_cast<ssize_t>(next.size())) << std::strerror(errno);
     back.resize(next.size());
     EXPECT_TRUE(back == next) << "the next file reads other bytes";
+}
+
+// A medium that answers every try of a read with EINTR: the reader tries again, but within its
+// bounds, then fails like any failing read, after every byte before the failing one; the close
+// then finds nothing running. Each try is one request that fails at its start (the reads before
+// end where the failure begins), so the medium's count of failed requests counts the tries.
+TEST_F(OnAMedium, AReadInterruptedAgainAndAgainFailsWithEINTR) {
+    const Bytes data = test::randomBytes(6 << 20, 66);
+    test::writeFile(FMedium.backing() / "data", data);
+    struct Case {
+        const char* what;
+        std::int64_t at;
+        unsigned delayMs; // each request's, before it fails
+        std::int64_t mostTries;
+    };
+    constexpr unsigned kSlowTry = 10;
+    const Case cases[] = {
+        {"every try interrupted at once", 5000000, 0, kMostInterruptions},
+        // Every try after the first starts within kSlowRead of the first interruption.
+        {"every try slow", 100000, kSlowTry, kSlowRead / kSlowTry + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FMedium.command("pass");
+        FMedium.command("delay " + std::to_string(c.delayMs) + " data");
+        FMedium.command("fail " + std::to_string(c.at) + " EINTR data");
+        const std::int64_t failedBefore = FMedium.field("failed");
+        OpenFile file(FMedium.mount() / "data");
+        ASSERT_NE(file.get(), nullptr);
+        // Far longer than the whole read takes under a sanitizer on two cores; a reader that
+        // never gives up is stopped here instead.
+        WaitLog log(FMedium);
+        log.stopAt = 200;
+        Bytes read;
+        readUntilStopped(file.get(), log, read);
+        EXPECT_EQ(lastError(), static_cast<ErrorCode>(EINTR)) << errorText(lastError());
+        const std::int64_t tries = FMedium.field("failed") - failedBefore;
+        EXPECT_GE(tries, 2) << "an interrupted read was not tried again";
+        EXPECT_LE(tries, c.mostTries) << "tries of the interrupted read";
+        EXPECT_EQ(static_cast<std::int64_t>(read.size()), c.at);
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin()));
+        const std::int64_t requests = FMedium.field("requests");
+        file.close();
+        EXPECT_EQ(liveFileReaders(), 0u) << "the reader outlived the close";
+        EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+        EXPECT_EQ(FMedium.field("requests"), requests) << "read on after the failure";
+    }
+}
+
+// The read the close leaves to the reader comes back interrupted: the reader tries no more and
+// ends, and the medium sees no request after the held one. The failure starts where the first
+// block ends, so the held request is the one that fails, and the reader gets there whatever its
+// pieces, with the caller reading nothing.
+TEST_F(OnAMedium, AfterTheCloseAnInterruptedReadIsNotTriedAgain) {
+    test::writeFile(FMedium.backing() / "data", test::randomBytes(3 << 20, 67));
+    constexpr std::int64_t kAt = kReadAheadBlockSize;
+    FMedium.command("fail " + std::to_string(kAt) + " EINTR data");
+    FMedium.command("stall " + std::to_string(kAt) + " data");
+    OpenFile file(FMedium.mount() / "data");
+    ASSERT_NE(file.get(), nullptr);
+    ASSERT_EQ(FMedium.command("wait stalled 10000").rfind("ok", 0), 0u);
+    file.close();
+    ASSERT_EQ(liveFileReaders(), 1u) << "the close did not hand the held read over";
+    const std::int64_t requests = FMedium.field("requests");
+    FMedium.command("go");
+    EXPECT_TRUE(within10s([] { return liveFileReaders() == 0; }))
+        << "the reader did not end; the medium has had " << FMedium.field("requests") - requests
+        << " more requests";
+    EXPECT_EQ(FMedium.command("wait closed 10000").rfind("ok", 0), 0u);
+    EXPECT_EQ(FMedium.field("requests"), requests) << "tried again after the close";
+    EXPECT_EQ(FMedium.field("failed"), 1);
 }
 
 // While each read takes longer than kSlowRead the reader asks for kSmallestRead bytes at a

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -37,7 +38,9 @@ const char kUsage[] =
     "\n"
     "Mounts BACKING read-only on MOUNTPOINT and serves it until unmounted or told to quit.\n"
     "Every read reaches the file system directly (no page cache), in requests of at most\n"
-    "--max-read bytes (default 131072). Commands, sent over SOCKET by `ctl`, applied before\n"
+    "--max-read bytes (default 131072). Attributes are not cached: a change of a backing file\n"
+    "shows at once, and an open file's are those of the file that was opened, even once its\n"
+    "name is another's. Commands, sent over SOCKET by `ctl`, applied before\n"
     "`ctl` returns; PATH is relative to BACKING and limits a command to that file:\n"
     "  delay MS [PATH]          hold each read request MS ms before it is served (0: none)\n"
     "  stall OFFSET [PATH]      hold every read that reaches byte OFFSET until `go`\n"
@@ -152,16 +155,33 @@ public:
         return static_cast<long>(size);
     }
 
-    void opened() {
+    void opened(const std::string& path, int fd) {
         std::lock_guard lock(FLock);
         ++FOpen;
+        FOpenFiles[path].push_back(fd);
         FChanged.notify_all();
     }
 
-    void released() {
+    void released(const std::string& path, int fd) {
         std::lock_guard lock(FLock);
         --FOpen;
+        std::vector<int>& fds = FOpenFiles[path];
+        fds.erase(std::remove(fds.begin(), fds.end(), fd), fds.end());
+        if (fds.empty())
+            FOpenFiles.erase(path);
         FChanged.notify_all();
+    }
+
+    // The attributes of the file last opened under `path`, as a disk gives those of an open
+    // file: the kernel asks for them by name, and the name may have gone to another file since
+    // (renamed over it) or to none. False when no file of that name is open.
+    bool statOpen(const std::string& path, struct stat* st, int* result) {
+        std::lock_guard lock(FLock);
+        const auto open = FOpenFiles.find(path);
+        if (open == FOpenFiles.end())
+            return false;
+        *result = fstat(open->second.back(), st) == 0 ? 0 : -errno;
+        return true;
     }
 
     // Ends every wait a read is in, for good: nothing is held or delayed from now on.
@@ -220,6 +240,7 @@ private:
     unsigned long long FInterrupted = 0;
     size_t FLargestRequest = 0;
     size_t FLastRequest = 0;
+    std::map<std::string, std::vector<int>> FOpenFiles; // the descriptors of each open name
 };
 
 std::string Medium::status() const {
@@ -328,7 +349,11 @@ Medium* medium() {
     return static_cast<Medium*>(fuse_get_context()->private_data);
 }
 
-int doGetattr(const char* path, struct stat* st, fuse_file_info*) {
+int doGetattr(const char* path, struct stat* st, fuse_file_info* fi) {
+    if (fi != nullptr)
+        return fstat(static_cast<int>(fi->fh), st) == 0 ? 0 : -errno;
+    if (int result = 0; medium()->statOpen(relative(path), st, &result))
+        return result;
     if (fstatat(medium()->backing(), relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW) != 0)
         return -errno;
     return 0;
@@ -374,7 +399,7 @@ int doOpen(const char* path, fuse_file_info* fi) {
     // land on the caller's own reads at the offsets asked for.
     fi->direct_io = 1;
     fi->keep_cache = 0;
-    medium()->opened();
+    medium()->opened(relative(path), fd);
     return 0;
 }
 
@@ -399,8 +424,11 @@ int doRead(const char* path, char* buffer, size_t size, off_t offset, fuse_file_
 }
 
 // libfuse refuses to start unless the connection asks for the read size the mount was given.
-void* doInit(fuse_conn_info* connection, fuse_config*) {
+// The attributes are asked for anew at every look, as the tests change backing files behind
+// the mount and expect an open file's size and times to follow at once, not a second later.
+void* doInit(fuse_conn_info* connection, fuse_config* config) {
     connection->max_read = medium()->maxRead();
+    config->attr_timeout = 0;
     return medium();
 }
 
@@ -408,9 +436,9 @@ int doStatfs(const char*, struct statvfs* st) {
     return fstatvfs(medium()->backing(), st) == 0 ? 0 : -errno;
 }
 
-int doRelease(const char*, fuse_file_info* fi) {
+int doRelease(const char* path, fuse_file_info* fi) {
+    medium()->released(path != nullptr ? relative(path) : std::string(), static_cast<int>(fi->fh));
     close(static_cast<int>(fi->fh));
-    medium()->released();
     return 0;
 }
 

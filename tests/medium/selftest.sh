@@ -165,6 +165,21 @@ medium pass >/dev/null
 [ "$(sha "$mnt/sub/other.bin")" = "$(sha "$backing/sub/other.bin")" ] || fail "pass left the failure on"
 medium fail 0 ENOTANERRNO >/dev/null && fail "an unknown errno name was taken"
 
+# --- Attributes: a change behind the mount shows at once, and an open file keeps its own once
+# its name is given to another file.
+head -c 1000 /dev/urandom >"$backing/attr"
+exec {open_fd}<"$mnt/attr"
+size_of_open() { stat -L -c %s "/proc/self/fd/$open_fd"; }
+[ "$(size_of_open)" -eq 1000 ] || fail "the open file's size is $(size_of_open), not 1000"
+truncate -s 10 "$backing/attr"
+[ "$(size_of_open)" -eq 10 ] || fail "a truncation behind the mount shows as $(size_of_open)"
+printf abc >"$backing/new"
+mv "$backing/new" "$backing/attr"
+[ "$(size_of_open)" -eq 10 ] || fail "the open file took the size of the one renamed over it"
+exec {open_fd}<&-
+[ "$(stat -c %s "$mnt/attr")" -eq 3 ] || fail "once closed, the name is not the new file's"
+echo "attributes: a truncation shows at once, an open file keeps its own after a rename over it"
+
 # --- Unmounting: released first, a held read lets fusermount3 -u take the medium away; the
 # medium then ends with 0 and leaves nothing mounted.
 medium stall 0 >/dev/null

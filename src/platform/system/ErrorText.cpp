@@ -34,6 +34,8 @@ constexpr KnownText kKnownTexts[] = {
     {kErrorFileLocked, "Another program is writing to the file and has locked it. Wait until "
                        "it has finished or close it, then try again."},
     {kErrorReadStopped, "The reading of the file was stopped while it waited for the medium."},
+    {kErrorFileChanged, "The file was changed while it was read, so its digest would be of "
+                        "contents it never had. Compute it again once nothing writes to it."},
     {ENOENT, "The file does not exist. Check its name and folder, then choose it again."},
     {EACCES, "You do not have permission to read the file. Ask its owner for read access or "
              "choose another file."},

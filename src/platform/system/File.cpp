@@ -34,7 +34,8 @@ bool takeSharedReadLock(int fd) noexcept {
 // and a read the medium holds at the close keeps its descriptor until it returns. The lock goes
 // with the descriptor; close's own result is of no use to anyone.
 struct File {
-    explicit File(int descriptor) noexcept : fd(descriptor) {}
+    File(int descriptor, const struct stat& status) noexcept
+        : fd(descriptor), openedSize(status.st_size), openedModified(status.st_mtim) {}
     ~File() {
         if (reader != nullptr) {
             detail::ReadAhead::close(reader);
@@ -46,6 +47,10 @@ struct File {
     File& operator=(const File&) = delete;
 
     const int fd;
+    // What the end of the reading is held against. Not the change time: a chmod or a new link
+    // moves it, and neither changes a byte.
+    const off_t openedSize;
+    const timespec openedModified;
     detail::ReadAhead* reader = nullptr; // null: read on the caller's thread
 };
 
@@ -83,7 +88,7 @@ File* openFile(const std::filesystem::path& name, std::string_view readerName) n
     }
     // Only a hint: a filesystem that ignores it reads as fast as before.
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    File* const file = new (std::nothrow) File(fd);
+    File* const file = new (std::nothrow) File(fd, status);
     if (file == nullptr) {
         ::close(fd);
         setLastError(ENOMEM);
@@ -102,29 +107,56 @@ std::int64_t fileSize(File* file) noexcept {
     return static_cast<std::int64_t>(status.st_size);
 }
 
-bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
-              const std::uint8_t** data, ReadWait wait) noexcept {
-    if (file == nullptr) {
-        setLastError(kErrorInvalidHandle);
+namespace {
+
+// Bytes read from a file that was written meanwhile may belong to no version it ever had: the
+// front as it was, the back as it is. Only the end can tell, once every byte has been read, by
+// the open descriptor: a file renamed over the name is another file, and leaves this one as it
+// was.
+bool unchangedSinceOpen(const File& file) noexcept {
+    struct stat status {};
+    if (fstat(file.fd, &status) != 0) {
+        setLastError(static_cast<ErrorCode>(errno));
         return false;
     }
+    if (status.st_size != file.openedSize || status.st_mtim.tv_sec != file.openedModified.tv_sec ||
+        status.st_mtim.tv_nsec != file.openedModified.tv_nsec) {
+        setLastError(kErrorFileChanged);
+        return false;
+    }
+    return true;
+}
+
+bool readBytes(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
+               const std::uint8_t** data, ReadWait wait) noexcept {
     if (file->reader != nullptr) {
         return file->reader->read(buffer, size, done, data, wait);
     }
     if (data != nullptr) {
         *data = static_cast<const std::uint8_t*>(buffer);
     }
-    for (;;) {
-        const ssize_t count = ::read(file->fd, buffer, size);
-        if (count >= 0) {
-            *done = static_cast<std::uint32_t>(count);
-            return true;
-        }
-        if (errno != EINTR) {
-            setLastError(static_cast<ErrorCode>(errno));
-            return false;
-        }
+    const ssize_t count = detail::readRetrying(file->fd, buffer, size, nullptr, nullptr);
+    if (count < 0) {
+        setLastError(static_cast<ErrorCode>(errno));
+        return false;
     }
+    *done = static_cast<std::uint32_t>(count);
+    return true;
+}
+
+} // namespace
+
+bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
+              const std::uint8_t** data, ReadWait wait) noexcept {
+    if (file == nullptr) {
+        setLastError(kErrorInvalidHandle);
+        return false;
+    }
+    if (!readBytes(file, buffer, size, done, data, wait)) {
+        return false;
+    }
+    // A count of 0 for a size of 0 is no end.
+    return size == 0 || *done != 0 || unchangedSinceOpen(*file);
 }
 
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept {

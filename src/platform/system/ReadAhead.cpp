@@ -20,16 +20,6 @@ namespace {
 
 std::atomic<std::size_t> gLiveReaders{0};
 
-// A plain read() that only gives up on a real failure; errno tells which.
-ssize_t readRetrying(int fd, void* buffer, std::size_t size) noexcept {
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0 || errno != EINTR) {
-            return count;
-        }
-    }
-}
-
 } // namespace
 
 std::size_t liveFileReaders() noexcept {
@@ -37,6 +27,35 @@ std::size_t liveFileReaders() noexcept {
 }
 
 namespace detail {
+
+ssize_t readRetrying(int fd, void* buffer, std::size_t size, bool (*stopped)(void*) noexcept,
+                     void* context) noexcept {
+    // Counted from the first interruption, not from the read's start: a slow read that ends in
+    // one interruption is still tried again.
+    std::chrono::steady_clock::time_point firstInterrupted;
+    for (std::uint32_t interruptions = 0;; ++interruptions) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (interruptions == 0) {
+            firstInterrupted = now;
+        }
+        if (interruptions + 1 >= kMostInterruptions ||
+            now - firstInterrupted > std::chrono::milliseconds(kSlowRead) ||
+            (stopped != nullptr && stopped(context))) {
+            errno = EINTR; // the stop's check may have set it
+            return -1;
+        }
+    }
+}
+
+bool ReadAhead::stopAsked(void* reader) noexcept {
+    auto* const self = static_cast<ReadAhead*>(reader);
+    const std::lock_guard lock(self->FLock);
+    return self->FStop;
+}
 
 ReadAhead* ReadAhead::start(int fd, std::string_view name) noexcept {
     std::unique_ptr<ReadAhead, Free> reader(new (std::nothrow) ReadAhead(fd));
@@ -118,7 +137,7 @@ void ReadAhead::run() noexcept {
         FReading = true;
         lock.unlock();
         const auto begun = std::chrono::steady_clock::now();
-        const ssize_t count = readRetrying(FFd, block.data.get(), piece);
+        const ssize_t count = readRetrying(FFd, block.data.get(), piece, &stopAsked, this);
         const int error = errno;
         const auto took = std::chrono::steady_clock::now() - begun;
         lock.lock();

@@ -15,6 +15,12 @@
 
 namespace platform::detail {
 
+// One read() of the descriptor, tried again after an interruption within readFile's bounds
+// (kMostInterruptions, kSlowRead), and no more once `stopped(context)` says so; errno tells
+// why it failed. A null `stopped` never stops.
+ssize_t readRetrying(int fd, void* buffer, std::size_t size, bool (*stopped)(void*) noexcept,
+                     void* context) noexcept;
+
 class ReadAhead {
 public:
     // Null when the ring cannot be allocated or no thread can be started; the descriptor then
@@ -46,6 +52,8 @@ private:
         void operator()(ReadAhead* reader) const noexcept { delete reader; }
     };
     void run() noexcept;
+    // The close has asked the reader to end: a read that keeps being interrupted gives up.
+    static bool stopAsked(void* reader) noexcept;
     struct Block;
     // The oldest filled block into `*block`, or null when the reader stands still at an end or
     // a failure that was already handed out. False when `wait` stopped the wait for it.

@@ -25,6 +25,7 @@ inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;     // the hash librar
 inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007; // FIFO, socket, character device
 inline constexpr ErrorCode kErrorFileLocked = 0x4F520008;     // another process holds a write lock
 inline constexpr ErrorCode kErrorReadStopped = 0x4F520009;    // the caller stopped a waiting read
+inline constexpr ErrorCode kErrorFileChanged = 0x4F52000A;    // written to while it was read
 
 // The calling thread's last error. Only a failing call of this layer sets it; releases and
 // successful calls leave it alone, so a caller reads the code of the call that failed.
@@ -71,9 +72,15 @@ struct ReadWait {
 inline constexpr std::uint32_t kReadWaitInterval = 50; // ms
 
 // Reads up to `size` bytes; `*done` gets the count, 0 only at the end of the file as it is at
-// the time of the call (a file that grew after the reader met its end is read on). Retries on
-// interruption. On failure returns false and sets the calling thread's last error, after every
-// byte before the failing block was handed out. One thread reads a file at a time.
+// the time of the call (a file that grew after the reader met its end is read on). That end
+// fails with kErrorFileChanged instead when the open file's size or modification time is no
+// longer what it was at the open: the bytes handed out may then be of no version the file ever
+// had. A file renamed over its name, a removal and a chmod change neither. A read
+// interrupted by a signal is tried again, but not for ever: after kMostInterruptions
+// interruptions in a row, or once they have gone on for longer than kSlowRead ms without a
+// byte, it fails with EINTR, and the close ends the tries at once. On failure returns false and
+// sets the calling thread's last error, after every byte before the failing block was handed
+// out. One thread reads a file at a time.
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
 // The same, except that the bytes may be left where the reader put them: `*data` gets their
 // place, `buffer` or the reader's ring, where they stay until the next read or the close; and
@@ -98,6 +105,9 @@ inline constexpr std::size_t kReadAheadBlockAlignment = 4096;
 // so that progress and a stop never sit behind a long read.
 inline constexpr std::uint32_t kSlowRead = 20; // ms
 inline constexpr std::uint32_t kSmallestRead = 32768;
+// A medium that answers every try with EINTR would keep a reader that always tries again busy
+// for as long as it goes on, with no word to the caller, who cannot tell it from a slow read.
+inline constexpr std::uint32_t kMostInterruptions = 100;
 // Reader threads that have not ended yet, across all files: those of the open files, and those
 // handed a read that the medium still holds, each of which ends (and leaves this count) as
 // soon as that read returns. "Nothing left running" after every file is closed means 0 here
