@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
+#include "platform/system/ReadAhead.h"
 #include "platform/system/system.h"
 
 #include <algorithm>
@@ -734,7 +735,7 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
         {kBlock, "ENXIO", ENXIO, 1, 1},
         {(1 << 20) + 5, "EIO", EIO, 1, 1},
         {(2 << 20) + kBlock - 1, "ENODEV", ENODEV, 1, 1},
-        {(2 << 20) + 7, "EINTR", EINTR, 2, kMostInterruptions},
+        {(2 << 20) + 7, "EINTR", EINTR, 2, detail::kMostInterruptions},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at) + " " + c.error);

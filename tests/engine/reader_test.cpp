@@ -5,6 +5,7 @@
 #include "MediumMount.h"
 #include "TestSupport.h"
 
+#include "platform/system/ReadAhead.h"
 #include "platform/system/system.h"
 
 #include <malloc.h>
@@ -261,7 +262,7 @@ TEST(ReadAhead, TheCloseOfAnOrdinaryFileWaitsOnlyForTheReadInFlight) {
         file.close();
         const double took =
             std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
-        const bool readAcross = test::bytesReadByProcess() - before >= kSmallestRead;
+        const bool readAcross = test::bytesReadByProcess() - before >= detail::kSmallestRead;
         // A read that a busy machine kept past the grace was handed over and ends on its own.
         ASSERT_TRUE(within10s([] { return liveFileReaders() == 0; }));
         if (readAcross) {
@@ -270,7 +271,7 @@ TEST(ReadAhead, TheCloseOfAnOrdinaryFileWaitsOnlyForTheReadInFlight) {
     }
     ASSERT_EQ(closeMs.size(), kCloses) << "too few closes met a read in flight";
     std::sort(closeMs.begin(), closeMs.end());
-    EXPECT_LT(closeMs[kCloses / 2], kCloseGrace / 4.0)
+    EXPECT_LT(closeMs[kCloses / 2], detail::kCloseGrace / 4.0)
         << "ms, the median close with a read in flight; the slowest took " << closeMs.back()
         << " ms";
 }
@@ -670,8 +671,8 @@ TEST_F(OnAMedium, TheCloseLeavesAHeldReadToTheReaderWhichEndsWhenTheMediumAnswer
     };
     // The most is well under the 200 ms a cancel may take in all.
     const Case cases[] = {
-        {"after a stopped wait", true, 0, kCloseGrace},
-        {"while the reader reads ahead", false, kCloseGrace, kCloseGrace + 100.0},
+        {"after a stopped wait", true, 0, detail::kCloseGrace},
+        {"while the reader reads ahead", false, detail::kCloseGrace, detail::kCloseGrace + 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -783,9 +784,9 @@ TEST_F(OnAMedium, AReadInterruptedAgainAndAgainFailsWithEINTR) {
     };
     constexpr unsigned kSlowTry = 10;
     const Case cases[] = {
-        {"every try interrupted at once", 5000000, 0, kMostInterruptions},
-        // Every try after the first starts within kSlowRead of the first interruption.
-        {"every try slow", 100000, kSlowTry, kSlowRead / kSlowTry + 2},
+        {"every try interrupted at once", 5000000, 0, detail::kMostInterruptions},
+        // Every try after the first starts within detail::kSlowRead of the first interruption.
+        {"every try slow", 100000, kSlowTry, detail::kSlowRead / kSlowTry + 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -839,8 +840,8 @@ TEST_F(OnAMedium, AfterTheCloseAnInterruptedReadIsNotTriedAgain) {
     EXPECT_EQ(FMedium.field("failed"), 1);
 }
 
-// While each read takes longer than kSlowRead the reader asks for kSmallestRead bytes at a
-// time; once the medium is fast again it grows back to whole blocks. Each read() is one
+// While each read takes longer than detail::kSlowRead the reader asks for detail::kSmallestRead
+// bytes at a time; once the medium is fast again it grows back to whole blocks. Each read() is one
 // request here (--max-read of a block), so the medium's latest request is the reader's piece.
 TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     test::MediumMount medium({"--max-read", std::to_string(kReadAheadBlockSize)});
@@ -849,7 +850,7 @@ TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     }
     const Bytes data = test::randomBytes(24 << 20, 63);
     test::writeFile(medium.backing() / "data", data);
-    medium.command("delay " + std::to_string(kSlowRead + 15) + " data");
+    medium.command("delay " + std::to_string(detail::kSlowRead + 15) + " data");
     const ReadWait untilExpired{&test::MediumMount::untilExpired, &medium};
     OpenFile file(medium.mount() / "data");
     ASSERT_NE(file.get(), nullptr);
@@ -864,7 +865,7 @@ TEST(ReadAheadOnASlowMedium, PiecesShrinkWhileTheMediumIsSlowAndGrowBackAfter) {
     }
     EXPECT_EQ(medium.field("largest"), kReadAheadBlockSize) << "the first read was not a block";
     for (const std::int64_t piece : slowPieces) {
-        EXPECT_EQ(piece, kSmallestRead) << "a piece of a slow medium";
+        EXPECT_EQ(piece, detail::kSmallestRead) << "a piece of a slow medium";
     }
     medium.command("pass");
     bool grown = false;

@@ -15,6 +15,18 @@
 
 namespace platform::detail {
 
+// The reader's tuning. A read of longer than kSlowRead ms is of a medium slow to answer: the
+// reader then reads in pieces of kSmallestRead bytes, growing back to a whole block while the
+// reads are fast again, so that progress and a stop never sit behind a long read.
+inline constexpr std::uint32_t kSlowRead = 20; // ms
+inline constexpr std::uint32_t kSmallestRead = 32768;
+// What a close gives a read in flight to end: as long as a read of a medium that is not slow
+// takes.
+inline constexpr std::uint32_t kCloseGrace = kSlowRead;
+// A medium that answers every try with EINTR would keep a reader that always tries again busy
+// for as long as it goes on, with no word to the caller, who cannot tell it from a slow read.
+inline constexpr std::uint32_t kMostInterruptions = 100;
+
 // One read() of the descriptor, tried again after an interruption within readFile's bounds
 // (kMostInterruptions, kSlowRead), and no more once `stopped(context)` says so; errno tells
 // why it failed. A null `stopped` never stops.

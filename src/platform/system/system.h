@@ -76,9 +76,9 @@ inline constexpr std::uint32_t kReadWaitInterval = 50; // ms
 // fails with kErrorFileChanged instead when the open file's size or modification time is no
 // longer what it was at the open: the bytes handed out may then be of no version the file ever
 // had. A file renamed over its name, a removal and a chmod change neither. A read
-// interrupted by a signal is tried again, but not for ever: after kMostInterruptions
-// interruptions in a row, or once they have gone on for longer than kSlowRead ms without a
-// byte, it fails with EINTR, and the close ends the tries at once. On failure returns false and
+// interrupted by a signal is tried again, but not for ever: after a hundred interruptions in a
+// row, or once they have gone on for longer than a read of a medium that is not slow takes,
+// it fails with EINTR, and the close ends the tries at once. On failure returns false and
 // sets the calling thread's last error, after every byte before the failing block was handed
 // out. One thread reads a file at a time.
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done) noexcept;
@@ -88,11 +88,10 @@ bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done)
 bool readFile(File* file, void* buffer, std::uint32_t size, std::uint32_t* done,
               const std::uint8_t** data, ReadWait wait = {}) noexcept;
 // Stops the reader and closes the file. Never waits for the medium: a read still in flight
-// after a moment (kCloseGrace, as long as a read of a medium that is not slow takes; no time
-// at all after a read that `wait` stopped) is handed to the reader, which ends on its own when
-// the medium answers, closing the descriptor and freeing its ring. Null is ignored.
+// after a moment (as long as a read of a medium that is not slow takes; no time at all after
+// a read that `wait` stopped) is handed to the reader, which ends on its own when the medium
+// answers, closing the descriptor and freeing its ring. Null is ignored.
 void closeFile(File* file) noexcept;
-inline constexpr std::uint32_t kCloseGrace = 20; // ms
 
 // The ring: the reader is never more than this many bytes ahead of what readFile handed out.
 inline constexpr std::uint32_t kReadAheadBlocks = 4;
@@ -100,14 +99,6 @@ inline constexpr std::uint32_t kReadAheadBlockSize = 1u << 20;
 // Where each block starts. The kernel copies out of the page cache several times faster into a
 // page-aligned destination than into one a few bytes off, which is where the allocator puts it.
 inline constexpr std::size_t kReadAheadBlockAlignment = 4096;
-// The reader of a medium that is slow to answer (a read of longer than kSlowRead ms) reads in
-// pieces of kSmallestRead bytes, growing back to a whole block while the reads are fast again,
-// so that progress and a stop never sit behind a long read.
-inline constexpr std::uint32_t kSlowRead = 20; // ms
-inline constexpr std::uint32_t kSmallestRead = 32768;
-// A medium that answers every try with EINTR would keep a reader that always tries again busy
-// for as long as it goes on, with no word to the caller, who cannot tell it from a slow read.
-inline constexpr std::uint32_t kMostInterruptions = 100;
 // Reader threads that have not ended yet, across all files: those of the open files, and those
 // handed a read that the medium still holds, each of which ends (and leaves this count) as
 // soon as that read returns. "Nothing left running" after every file is closed means 0 here
