@@ -104,6 +104,17 @@ inline constexpr std::uint32_t kSmallestRead = 32768;
 // and descriptor, and nothing waits for it.
 std::size_t liveFileReaders() noexcept;
 
+// What the program needs of the process's limits beyond what it holds when it starts.
+struct ProcessNeeds {
+    std::size_t descriptors = 0; // open at the same time
+};
+
+// Raises the soft limit on open descriptors to the hard one, as servers do. Then returns, when
+// the limits still leave less than `needs`, a sentence that says what is missing and which
+// limit sets it; an empty string otherwise. Call it first thing, before the program has opened
+// more than it inherited.
+std::string prepareLimits(const ProcessNeeds& needs);
+
 // Raises the calling thread two steps above the process's normal priority, once and for good;
 // best effort, the outcome is not reported.
 void raiseThreadPriority() noexcept;

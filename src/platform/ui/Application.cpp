@@ -2,6 +2,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/desktop/X11.h"
+#include "platform/system/system.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 
@@ -39,6 +40,13 @@ void Application::choosePlatform() {
         // Without the Wayland plugin Qt goes on to X11, and says why it cannot start there.
         qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     }
+}
+
+std::string Application::prepareProcess() {
+    platform::ProcessNeeds needs;
+    // The most seen open at once, with a screen reader on the session bus, was 24; twice that.
+    needs.descriptors = 48;
+    return platform::prepareLimits(needs);
 }
 
 Application::Application(const char* programName)

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The program under tight process limits. Too few descriptors (soft and hard limit alike): one
+# line on stderr that names the limit, a non-zero exit, and no window. A low soft limit under a
+# high hard one is raised, and the program works.
+program=$1
+# shellcheck source=SCRIPTDIR/xsession.sh
+source "$(dirname "$0")/xsession.sh"
+start_x_session
+head -c 100000 /dev/urandom >"$work/some file.bin"
+md5=$(openssl dgst -md5 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
+
+# Runs the program under the limits given (prlimit's options; a single value sets the soft
+# and the hard limit) and expects it to refuse: within 10 s, a non-zero exit, stderr one line
+# that matches PATTERN, and never a window of its own.
+expect_refusal() {  # PATTERN PRLIMIT-OPTION...
+    local pattern=$1 status=0 seen=
+    shift
+    prlimit "$@" "$program" >"$work/refused.out" 2>"$work/refused.err" &
+    local pid=$!
+    pids+=("$pid")
+    local end=$((${EPOCHREALTIME//[.,]/} + 10000000))
+    while kill -0 "$pid" 2>/dev/null; do
+        seen+=$(xdotool search --pid "$pid" 2>/dev/null || true)
+        ((${EPOCHREALTIME//[.,]/} < end)) || fail "prlimit $*: still running after 10 s"
+        sleep 0.02
+    done
+    wait "$pid" || status=$?
+    [ "$status" -ne 0 ] || fail "prlimit $*: exit code 0"
+    [ -z "$seen" ] || fail "prlimit $*: the program showed windows $seen"
+    if [ "$(wc -l <"$work/refused.err")" != 1 ] || ! grep -Eq "$pattern" "$work/refused.err"; then
+        fail "prlimit $*: stderr is not one line matching '$pattern': $(cat "$work/refused.err")"
+    fi
+    [ ! -s "$work/refused.out" ] || fail "prlimit $*: stdout: $(cat "$work/refused.out")"
+    echo "prlimit $*: exit code $status, $(cat "$work/refused.err")"
+}
+
+# Below what the window needs: at 16 and 17 GLib used to abort at Compute, at 18 the dialog to
+# freeze; 24 is what the window opens at most with a screen reader on the bus.
+for descriptors in 16 17 18 24; do
+    expect_refusal '^[^ ]*orvalis: too few file descriptors: .*\(ulimit -n\)' --nofile="$descriptors"
+done
+
+# Computes the digest of the file through the window: Enter, the path typed, the box read
+# and answered; fails unless it is the file's MD5.
+digest_through_window() {
+    choose_file "$main" "$work/some file.bin" Return
+    box=$(retry 30 blank_box) || fail "$1: no digest box; windows: $(program_windows)"
+    copied=$(copy_box_text "$box")
+    [ "$copied" = "$md5" ] || fail "$1: the box says '$copied', openssl '$md5'"
+    dismiss_box
+}
+
+# Starts the program under the limits given (prlimit's options) and waits for its window.
+start_limited() {  # PRLIMIT-OPTION...
+    start_program prlimit "$@" "$program"
+    main=$(wait_window '^Orvalis$') || fail "prlimit $*: no window; $(cat "$work/program.log")"
+}
+
+# A soft limit of 16 under a hard one of 4096: raised to the hard one, and the window works.
+start_limited --nofile=16:4096
+soft=$(awk '/^Max open files/ {print $4}' "/proc/$program_pid/limits")
+[ "$soft" = 4096 ] || fail "soft limit $soft after start, not the hard limit 4096"
+digest_through_window "soft limit 16, hard 4096"
+close_and_expect_exit_0 "$main"
+echo "soft limit 16 under a hard one of 4096: raised to $soft, digest $copied, exit code 0"
