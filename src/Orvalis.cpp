@@ -11,8 +11,8 @@
 int main(int argc, char* argv[]) {
     // Started with no name at all (an empty argv[0]), the program still goes by its own.
     const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
-    // Too few descriptors make the toolkit abort, or hang, at some later click: better a word
-    // now, before any window.
+    // Limits too tight for the toolkit make it abort, or hang, at some later click: better a
+    // word now, before any window.
     const std::string shortage = platform::ui::Application::prepareProcess();
     if (!shortage.empty()) {
         std::fprintf(stderr, "%s: %s\n", named ? argv[0] : "orvalis", shortage.c_str());

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The program under tight process limits. Too few descriptors (soft and hard limit alike): one
-# line on stderr that names the limit, a non-zero exit, and no window. A low soft limit under a
-# high hard one is raised, and the program works.
+# The program under tight process limits. Too few descriptors (soft and hard limit alike) or
+# too little address space: one line on stderr that names the limit, a non-zero exit, and no
+# window. A low soft limit under a high hard one is raised, and the program works.
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
 start_x_session
 head -c 100000 /dev/urandom >"$work/some file.bin"
 md5=$(openssl dgst -md5 -r "$work/some file.bin" | cut -d' ' -f1 | tr a-f A-F)
+# The sanitizers reserve terabytes of address space for their shadow: no address-space limit
+# lets a sanitized program start at all.
+sanitized=$(ldd "$program" | grep -c libasan || true)
 
 # Runs the program under the limits given (prlimit's options; a single value sets the soft
 # and the hard limit) and expects it to refuse: within 10 s, a non-zero exit, stderr one line
@@ -39,6 +42,13 @@ expect_refusal() {  # PATTERN PRLIMIT-OPTION...
 for descriptors in 16 17 18 24; do
     expect_refusal '^[^ ]*orvalis: too few file descriptors: .*\(ulimit -n\)' --nofile="$descriptors"
 done
+if ((sanitized == 0)); then
+    # Where the first Compute (or already the first paint) used to wait for good for a
+    # thread that could not start.
+    for kib in 100000 120000 150000 170000; do
+        expect_refusal '^[^ ]*orvalis: too little memory: .*\(ulimit -v\)' --as=$((kib * 1024))
+    done
+fi
 
 # Computes the digest of the file through the window: Enter, the path typed, the box read
 # and answered; fails unless it is the file's MD5.
@@ -63,3 +73,15 @@ soft=$(awk '/^Max open files/ {print $4}' "/proc/$program_pid/limits")
 digest_through_window "soft limit 16, hard 4096"
 close_and_expect_exit_0 "$main"
 echo "soft limit 16 under a hard one of 4096: raised to $soft, digest $copied, exit code 0"
+
+if ((sanitized == 0)); then
+    # Enough for the window, and where per-thread heaps used to take the room of the threads'
+    # stacks and freeze the first Compute: two computations go through.
+    start_limited --as=$((400000 * 1024))
+    digest_through_window "400000 KiB of address space, first"
+    digest_through_window "400000 KiB of address space, second"
+    close_and_expect_exit_0 "$main"
+    echo "400000 KiB of address space: two digests, exit code 0"
+else
+    echo "sanitized build: no address-space limit lets it start, so those are not tried"
+fi

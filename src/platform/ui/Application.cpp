@@ -7,7 +7,9 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QSessionManager>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -46,6 +48,14 @@ std::string Application::prepareProcess() {
     platform::ProcessNeeds needs;
     // The most seen open at once, with a screen reader on the session bus, was 24; twice that.
     needs.descriptors = 48;
+    // Qt's painting pool (at most one thread per core, never more than 8), the window system's
+    // event queue, the D-Bus connection, the file dialog's file-system thread and the file's
+    // reader, and two more for what a desktop session adds.
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    needs.threads = static_cast<std::size_t>(std::min(cores, 8)) + 6;
+    // The heap and the mappings that the window, the dialog and a computation add: about 12 MiB
+    // at the least that lets them run, and the rest for a margin.
+    needs.memory = std::size_t{32} << 20;
     return platform::prepareLimits(needs);
 }
 
