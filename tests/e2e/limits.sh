@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program under tight process limits. Too few descriptors (soft and hard limit alike) or
 # too little address space: one line on stderr that names the limit, a non-zero exit, and no
-# window. A low soft limit under a high hard one is raised, and the program works.
+# window. A low soft limit under a high hard one is raised, and the program works. Address space
+# that runs out once the window is up ends the program with a word, where it used to freeze.
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
@@ -82,6 +83,21 @@ if ((sanitized == 0)); then
     digest_through_window "400000 KiB of address space, second"
     close_and_expect_exit_0 "$main"
     echo "400000 KiB of address space: two digests, exit code 0"
+
+    # The address space gone once the window is up (the limit lowered from outside to what the
+    # program maps, and 2 MiB): the dialog's threads cannot start, and the program ends.
+    start_program "$program"
+    main=$(wait_window '^Orvalis$') || fail "no window; $(cat "$work/program.log")"
+    mapped=$(awk '/^VmSize:/ {print $2}' "/proc/$program_pid/status")
+    prlimit --pid "$program_pid" --as=$(((mapped + 2048) * 1024))
+    xdotool windowactivate --sync "$main" key --clearmodifiers Return
+    retry 20 program_ended || fail "still running 20 s after Enter with no address space left"
+    status=0
+    wait "$program_pid" || status=$?
+    [ "$status" -ne 0 ] || fail "exit code 0 with no address space left"
+    line=$(grep 'orvalis: cannot go on: the toolkit could not start a thread' "$work/program.log") ||
+        fail "no word on the thread that could not start: $(cat "$work/program.log")"
+    echo "address space gone after the start: exit code $status, $line"
 else
     echo "sanitized build: no address-space limit lets it start, so those are not tried"
 fi

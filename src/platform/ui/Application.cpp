@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -21,6 +23,26 @@ namespace {
 int gArgumentCount = 0;
 char* gArguments[2] = {nullptr, nullptr};
 std::string gProgramName;
+
+QtMessageHandler gNextHandler = nullptr;
+
+// Qt paints large areas in parts on a pool of threads and waits for every part; a part given to
+// a thread that could not start is never painted, and the window waits for it for good. Qt says
+// no more than this warning, whichever thread it was, so any thread Qt cannot start ends the
+// program with a word on why, rather than leave a window that no longer answers.
+void endWhenAThreadCannotStart(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        std::fprintf(stderr, "%s: cannot go on: the toolkit could not start a thread %s\n",
+                     gProgramName.empty() ? "orvalis" : gProgramName.c_str(),
+                     qUtf8Printable(message.mid(message.indexOf(QLatin1Char('(')))));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (gNextHandler != nullptr) {
+        gNextHandler(type, context, message);
+    }
+}
 
 int& programNameOnly(const char* programName) {
     gProgramName = programName != nullptr ? programName : "";
@@ -69,6 +91,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 void Application::init() {
+    gNextHandler = qInstallMessageHandler(endWhenAThreadCannotStart);
     // Only the main form's own close ends the program; a message box or a second window
     // closing must not.
     setQuitOnLastWindowClosed(false);
