@@ -83,7 +83,7 @@ protected:
         if (watched == FDialog && event->type() == QEvent::Show && !FDone) {
             FDone = true;
             fit();
-        } else if (FList != nullptr && watched == FList->viewport() &&
+        } else if (watched == FViewport && FViewport != nullptr &&
                    event->type() == QEvent::Resize) {
             giveTheNameTheRest();
         }
@@ -99,6 +99,7 @@ private:
             return;
         }
         FList = list;
+        FViewport = list->viewport();
         QHeaderView* header = list->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -149,6 +150,9 @@ private:
 
     QFileDialog* const FDialog;
     QTreeView* FList = nullptr;
+    // Kept from the start: the viewport's events still come while the list is being destroyed,
+    // when asking the list for its viewport is no longer allowed.
+    QWidget* FViewport = nullptr;
     int FShortName = 0;
     bool FDone = false;
 };
