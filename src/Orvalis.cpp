@@ -6,10 +6,21 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 int main(int argc, char* argv[]) {
-    platform::ui::Application::choosePlatform();
     // Started with no name at all (an empty argv[0]), the program still goes by its own.
     const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
+    // Limits too tight for the toolkit make it abort, or hang, at some later click: better a
+    // word now, before any window.
+    const std::string shortage = platform::ui::Application::prepareProcess();
+    if (!shortage.empty()) {
+        std::fprintf(stderr, "%s: %s\n", named ? argv[0] : "orvalis", shortage.c_str());
+        return EXIT_FAILURE;
+    }
+    platform::ui::Application::choosePlatform();
     platform::ui::Application application(named ? argv[0] : "orvalis");
     // Read by the built-in PNG reader, told the format: QIcon of a file name, or a reader left
     // to detect it, loads every image format plugin there is to ask it first.

@@ -1,12 +1,17 @@
 // The application object over QApplication.
 #include "platform/ui/Application.h"
 
+#include "platform/system/system.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QSessionManager>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -17,6 +22,26 @@ namespace {
 int gArgumentCount = 0;
 char* gArguments[2] = {nullptr, nullptr};
 std::string gProgramName;
+
+QtMessageHandler gNextHandler = nullptr;
+
+// Qt paints large areas in parts on a pool of threads and waits for every part; a part given to
+// a thread that could not start is never painted, and the window waits for it for good. Qt says
+// no more than this warning, whichever thread it was, so any thread Qt cannot start ends the
+// program with a word on why, rather than leave a window that no longer answers.
+void endWhenAThreadCannotStart(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        std::fprintf(stderr, "%s: cannot go on: the toolkit could not start a thread %s\n",
+                     gProgramName.empty() ? "orvalis" : gProgramName.c_str(),
+                     qUtf8Printable(message.mid(message.indexOf(QLatin1Char('(')))));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (gNextHandler != nullptr) {
+        gNextHandler(type, context, message);
+    }
+}
 
 int& programNameOnly(const char* programName) {
     gProgramName = programName != nullptr ? programName : "";
@@ -44,6 +69,21 @@ void Application::choosePlatform() {
     }
 }
 
+std::string Application::prepareProcess() {
+    platform::ProcessNeeds needs;
+    // The most seen open at once, with a screen reader on the session bus, was 24; twice that.
+    needs.descriptors = 48;
+    // Qt's painting pool (at most one thread per core, never more than 8), the window system's
+    // event queue, the D-Bus connection, the file dialog's file-system thread and the file's
+    // reader, and two more for what a desktop session adds.
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    needs.threads = static_cast<std::size_t>(std::min(cores, 8)) + 6;
+    // The heap and the mappings that the window, the dialog and a computation add: about 12 MiB
+    // at the least that lets them run, and the rest for a margin.
+    needs.memory = std::size_t{32} << 20;
+    return platform::prepareLimits(needs);
+}
+
 Application::Application(const char* programName)
     : QApplication(programNameOnly(programName), gArguments) {
     init();
@@ -54,6 +94,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 void Application::init() {
+    gNextHandler = qInstallMessageHandler(endWhenAThreadCannotStart);
     // Only the main form's own close ends the program; a message box or a second window
     // closing must not.
     setQuitOnLastWindowClosed(false);

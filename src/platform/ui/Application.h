@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
 
 class QSessionManager;
 
@@ -35,6 +36,12 @@ public:
     // only there do blank captions stay blank and windows take the place they ask for; with
     // no X server, the Wayland compositor directly.
     static void choosePlatform();
+
+    // Raises what the process's limits allow and checks that they leave room for the window,
+    // its dialog and a computation: the descriptors they open and the threads that the toolkit
+    // and the engine start. Call it first, before anything else in the program: it returns a
+    // sentence that says what is missing, or an empty string when nothing is.
+    static std::string prepareProcess();
 
     // The one application object of the process.
     static Application* instance();

@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSplitter>
 #include <QStringList>
@@ -82,7 +83,7 @@ protected:
         if (watched == FDialog && event->type() == QEvent::Show && !FDone) {
             FDone = true;
             fit();
-        } else if (FList != nullptr && watched == FList->viewport() &&
+        } else if (watched == FViewport && FViewport != nullptr &&
                    event->type() == QEvent::Resize) {
             giveTheNameTheRest();
         }
@@ -98,6 +99,7 @@ private:
             return;
         }
         FList = list;
+        FViewport = list->viewport();
         QHeaderView* header = list->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -148,13 +150,14 @@ private:
 
     QFileDialog* const FDialog;
     QTreeView* FList = nullptr;
+    // Kept from the start: the viewport's events still come while the list is being destroyed,
+    // when asking the list for its viewport is no longer allowed.
+    QWidget* FViewport = nullptr;
     int FShortName = 0;
     bool FDone = false;
 };
 
-} // namespace
-
-bool getOpenFileName(QWidget* owner, QString& path) {
+bool chooseFile(QWidget* owner, QString& path) {
     // Outlives the dialog: its file-system thread asks the provider until the dialog is gone.
     NameOnlyIconProvider icons;
     // No title, filter or start folder of our own: the dialog's defaults show. Symbolic links
@@ -176,6 +179,21 @@ bool getOpenFileName(QWidget* owner, QString& path) {
     }
     path = chosen.constFirst();
     return true;
+}
+
+} // namespace
+
+bool getOpenFileName(QWidget* owner, QString& path) {
+    const bool chosen = chooseFile(owner, path);
+    // Every dialog makes its icons anew (its buttons', its places', its files'), and each
+    // drawing of one leaves its pixmaps in Qt's pixmap cache under that icon's own key. The icons
+    // are gone with the dialog and no key of theirs is ever asked again, yet the cache keeps
+    // their pixmaps until it holds its limit (QPixmapCache::cacheLimit(), 10 MiB): 20 KiB or more
+    // for every dialog, for the first few hundred. What the main window and its boxes keep there
+    // is drawn again at their next paint. (Qt 6.4's clear still leaves each key's text in its
+    // index, about 2.5 KiB a dialog, out of our reach.)
+    QPixmapCache::clear();
+    return chosen;
 }
 
 } // namespace platform::ui
