@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -627,6 +628,16 @@ int serve(int argc, char** argv) {
     if (!f)
         return 2;
     // Told apart from the other failures: a sandbox that refuses the mount skips the tests.
+    // A test killed at its time-out takes its whole process group along, fusermount's helper that
+    // unmounts after a server that died included, and the mount would outlive them all. The
+    // medium leaves that group, and ends, unmounting, when the process that started it goes.
+    const pid_t starter = getppid();
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter) {
+        fuse_destroy(f);
+        return 2;
+    }
     if (fuse_mount(f, mountpoint) != 0) {
         std::fprintf(stderr, "test-medium: cannot mount on %s\n", mountpoint);
         fuse_destroy(f);
