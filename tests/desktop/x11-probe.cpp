@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
     std::uint32_t extents[4] = {};
     const bool answer = argc == 4 && std::sscanf(argv[3], "%u,%u,%u,%u", &extents[0], &extents[1],
                                                  &extents[2], &extents[3]) == 4;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    // Closed on every way out, so that a leak checker finds nothing left.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connected(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    xcb_connection_t* connection = connected.get();
     if (xcb_connection_has_error(connection) != 0) {
         std::fprintf(stderr, "x11-probe: no X server on DISPLAY\n");
         return 2;
