@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace platform::ui {
@@ -51,8 +52,8 @@ void Form::setCaption(const QString& caption) {
 
 QFont Form::fontForLineHeight(int lineHeight) {
     // Each size measured is a font engine loaded, and the start of the window waits for them:
-    // the line height grows with the pixel size, so two bisections over 1 .. 4 x lineHeight find
-    // what measuring every size would, the smallest size of the closest line height.
+    // the line height grows with the pixel size, so a walk from a guess finds what measuring
+    // every size from 1 to 4 x lineHeight would, the smallest size of the closest line height.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (lineHeight < 1) {
         return font;
@@ -66,25 +67,31 @@ QFont Form::fontForLineHeight(int lineHeight) {
         font.setPixelSize(pixels);
         return *measured.insert(pixels, QFontMetrics(font).height());
     };
-    // The smallest size in [low, high] whose line height is at least HEIGHT; high + 1 if none.
-    const auto firstReaching = [&](int height, int low, int high) {
-        while (low <= high) {
-            const int middle = low + (high - low) / 2;
-            if (heightAt(middle) >= height) {
-                high = middle - 1;
-            } else {
-                low = middle + 1;
-            }
-        }
-        return low;
-    };
+    // The smallest size in [1, largest] whose line height is at least HEIGHT, largest + 1 if
+    // none, walked to from a size near it: a few steps from a good guess.
     const int largest = 4 * lineHeight;
-    const int above = firstReaching(lineHeight, 1, largest);
+    const auto firstReaching = [&](int height, int near) {
+        int pixels = std::clamp(near, 1, largest);
+        if (heightAt(pixels) >= height) {
+            while (pixels > 1 && heightAt(pixels - 1) >= height) {
+                --pixels;
+            }
+            return pixels;
+        }
+        while (pixels < largest && heightAt(pixels) < height) {
+            ++pixels;
+        }
+        return heightAt(pixels) >= height ? pixels : largest + 1;
+    };
+    // The line height is close to proportional to the size: one measurement gives the guess.
+    const int guess =
+        int(std::lround(double(lineHeight) * lineHeight / std::max(1, heightAt(lineHeight))));
+    const int above = firstReaching(lineHeight, guess);
     int pixels = above;
     if (above > largest) {
-        pixels = firstReaching(heightAt(largest), 1, largest);
+        pixels = firstReaching(heightAt(largest), largest);
     } else if (above > 1 && lineHeight - heightAt(above - 1) <= heightAt(above) - lineHeight) {
-        pixels = firstReaching(heightAt(above - 1), 1, above - 1);
+        pixels = firstReaching(heightAt(above - 1), above - 1);
     }
     font.setPixelSize(pixels);
     return font;
