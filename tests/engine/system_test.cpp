@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <locale.h>
 #include <map>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -94,6 +97,49 @@ TEST(ErrorText, OwnTextsForTheProvidersAndCommonFileErrors) {
 TEST(ErrorText, OtherErrnoValuesUseTheLibraryText) {
     EXPECT_EQ(errorText(ENOSPC), "No space left on device.");
     EXPECT_NE(errorText(0xFFFF).find("0x0000FFFF"), std::string::npos);
+}
+
+// The language of the user: the C library's texts come in the locale's language as the system
+// words them, our own pass through the caller's lookup, number and all.
+TEST(ErrorText, InTheUsersLanguage) {
+    // Made by the test run (tests/support/make-locales.sh), found through LOCPATH.
+    const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    if (german == nullptr) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale (LOCPATH=" << (getenv("LOCPATH") ?: "") << ")";
+    }
+    // The C library looks at LANGUAGE before the locale, as a session's settings may ask.
+    const std::string language = getenv("LANGUAGE") ?: "";
+    unsetenv("LANGUAGE");
+    const locale_t before = uselocale(german);
+    const auto germanLookup = [](const char* text) -> std::string {
+        const std::string_view english = text;
+        if (english ==
+            "The file does not exist. Check its name and folder, then choose it again.") {
+            return "Die Datei ist nicht vorhanden.";
+        }
+        if (english == "An unknown error has occurred (code %1).") {
+            return "Unbekannter Fehler (Code %1).";
+        }
+        return "Ohne Stelle für die Zahl";
+    };
+    EXPECT_EQ(errorText(EREMOTEIO), "Ein-/Ausgabefehler der Gegenstelle (remote).");
+    EXPECT_EQ(errorText(ENOSPC), "Auf dem Gerät ist kein Speicherplatz mehr verfügbar.");
+    EXPECT_EQ(errorText(ENOENT),
+              "The file does not exist. Check its name and folder, then choose it again.");
+    EXPECT_EQ(errorText(ENOENT, germanLookup), "Die Datei ist nicht vorhanden.");
+    EXPECT_EQ(errorText(ENOSPC, germanLookup),
+              "Auf dem Gerät ist kein Speicherplatz mehr verfügbar.");
+    EXPECT_EQ(errorText(0x4F52FFFF, germanLookup), "Unbekannter Fehler (Code 0x4F52FFFF).");
+    uselocale(before);
+    freelocale(german);
+    if (!language.empty()) {
+        setenv("LANGUAGE", language.c_str(), 1);
+    }
+
+    // A lookup that lost the number's place still shows the number.
+    EXPECT_EQ(errorText(0x4F52FFFF, [](const char*) -> std::string { return "Verloren."; }),
+              "Verloren. 0x4F52FFFF");
+    EXPECT_EQ(errorText(ENOSPC), "No space left on device.");
 }
 
 TEST(LastError, BelongsToTheCallingThread) {
