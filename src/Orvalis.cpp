@@ -1,5 +1,6 @@
 // The program's entry: the application object, the main window, the message loop.
 #include "platform/ui/Application.h"
+#include "platform/ui/Translations.h"
 #include "uMain.h"
 
 #include <QIcon>
@@ -30,6 +31,8 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the window to its menu entry and icon.
     application.setDesktopFileName(QStringLiteral("orvalis"));
     application.setTitle(QStringLiteral("Orvalis"));
+    // Before the first form, whose layout takes its texts as it is loaded.
+    const platform::ui::Translations translations(QStringLiteral("orvalis"));
     application.createForm(frmMain);
     application.run();
     return 0;

@@ -46,6 +46,11 @@ int PercentDone(std::int64_t BytesDone, std::int64_t FileSize) {
     return Percent < static_cast<long double>(Beyond) ? static_cast<int>(Percent) : Beyond;
 }
 
+// Our own error texts in the user's language; the C library's come in it already.
+std::string TranslatedErrorText(const char* Text) {
+    return QCoreApplication::translate("ErrorText", Text).toStdString();
+}
+
 } // namespace
 
 TfrmMain* frmMain = nullptr;
@@ -131,14 +136,14 @@ void TfrmMain::btnComputeHashClick(QObject*) {
                                  Row.ProviderType, Row.AlgId);
         // Unsigned subtraction, so a wrap of the tick count in between does no harm.
         const std::uint32_t Elapsed = platform::tickCount() - Start;
-        barStatus->setPanelText(1, QString::asprintf("%d ms", static_cast<std::int32_t>(Elapsed)));
+        barStatus->setPanelText(1, tr("%1 ms").arg(static_cast<std::int32_t>(Elapsed)));
     } catch (const Exception& Error) {
         ShowFailure(QString::fromStdString(Error.Message()));
         return;
     } catch (const std::bad_alloc&) {
         // Memory that ran out outside the platform's own allocations says nothing by itself.
         platform::setLastError(ENOMEM);
-        ShowFailure(QStringLiteral("Out of memory"));
+        ShowFailure(tr("Out of memory"));
         return;
     }
     ShowResult(Result, Digest);
@@ -154,26 +159,26 @@ TResultMessage ResultMessage(std::int32_t Result, const std::string& Digest) {
     case 0:
         return {QString::fromStdString(Digest), QString(), MB_OK};
     case ERROR_CANCELLED:
-        return {QStringLiteral("Cancelled by the user."), QString(), MB_ICONINFORMATION};
+        return {TfrmMain::tr("Cancelled by the user."), QString(), MB_ICONINFORMATION};
     default:
         // Uppercase digits of the code's 32-bit pattern, at least eight of them.
-        return {QString::asprintf("Unknown error has occurred.\r\nExtended information: 0x%.8X",
-                                  static_cast<std::uint32_t>(Result)),
-                QStringLiteral("Error"), MB_ICONERROR};
+        return {TfrmMain::tr("Unknown error has occurred.\r\nExtended information: 0x%1")
+                    .arg(QString::asprintf("%.8X", static_cast<std::uint32_t>(Result))),
+                TfrmMain::tr("Error"), MB_ICONERROR};
     }
 }
 
 void TfrmMain::ShowFailure(const QString& Step) {
     // The engine has released everything by now; its releases leave the failed call's code.
     const platform::ErrorCode Code = platform::lastError();
-    messageBox(this, QString::fromStdString(platform::errorText(Code)), Step, MB_ICONERROR);
+    messageBox(this, QString::fromStdString(platform::errorText(Code, TranslatedErrorText)), Step,
+               MB_ICONERROR);
 }
 
 bool TfrmMain::AskToCancel() {
     bool Result = true;
     if (FCancelRequested) {
-        if (messageBox(this, QStringLiteral("Do you want to cancel the operation?"),
-                       QStringLiteral("Question"),
+        if (messageBox(this, tr("Do you want to cancel the operation?"), tr("Question"),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
             FBusy = false;
             Result = false;
