@@ -3,6 +3,10 @@
 # started on it, and ways to find, picture and drive its windows. Sets DISPLAY, work,
 # program_pid; cleans up on exit.
 set -euo pipefail
+# The program's own English texts, which the tests read, whatever language the session that
+# runs them speaks; language.sh chooses others for the program it starts.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -77,13 +81,15 @@ choose_file() {  # MAIN PATH KEY...
 }
 
 # Prints the id of a visible window that MAIN owns, if there is one: the file dialog belongs to
-# the main window too and may still be closing after its Enter, so it is never taken.
+# the main window too and may still be closing after its Enter, so it is never taken. The
+# dialog's title is open_title ("Open" unless the test runs the program in another language).
 visible_box() {  # MAIN
     local id props owner
     for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-        # One request, so that a window that goes meanwhile is skipped, not half read.
-        props=$(xprop -id "$id" WM_TRANSIENT_FOR WM_NAME 2>/dev/null) || continue
-        grep -q '^WM_NAME(STRING) = "Open"$' <<<"$props" && continue
+        # One request, so that a window that goes meanwhile is skipped, not half read; the
+        # title in UTF-8 whatever the test's own locale.
+        props=$(LC_ALL=C.UTF-8 xprop -id "$id" WM_TRANSIENT_FOR _NET_WM_NAME 2>/dev/null) || continue
+        grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"${open_title:-Open}\"" <<<"$props" && continue
         owner=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
         [ -n "$owner" ] && [ "$((owner))" = "$1" ] && echo "$id" && return 0
     done
