@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <list>
 #include <map>
@@ -22,11 +23,14 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -510,6 +514,122 @@ void control(Medium& medium, int listener) {
         client.join();
 }
 
+// mountinfo writes a space, a tab, a newline and a backslash of a path as \ooo.
+std::string unescapeMountPath(const std::string& field) {
+    std::string path;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string digits = field.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string::npos) {
+                path += static_cast<char>(std::stoi(digits, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        path += field[i];
+    }
+    return path;
+}
+
+// The source of the mount on top at PATH, as this process's root sees it; empty when nothing
+// is mounted there. Read from mountinfo, not by stat: a stat of our own mount would wait for the
+// file system to answer, and a dead one answers ENOTCONN.
+std::string topMountAt(const std::string& path) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string source;
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint, field;
+        if (!(fields >> id >> parent >> device >> root >> mountPoint) ||
+            unescapeMountPath(mountPoint) != path)
+            continue;
+        while (fields >> field && field != "-") {
+        }
+        std::string type;
+        if (fields >> type >> field)
+            source = unescapeMountPath(field); // later lines are mounted over earlier ones
+    }
+    return source;
+}
+
+// Lazily, as fusermount3 -u -z would: a dead mount has nothing to flush, and a process still in
+// it must not keep it.
+void unmountLazily(const std::string& path) {
+    if (umount2(path.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW) == 0)
+        return;
+    if (errno != EPERM) {
+        std::fprintf(stderr, "test-medium: cannot unmount %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    // Mounted for a user, by fusermount3; only it may take the mount away again.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("fusermount3", "fusermount3", "-u", "-z", "-q", "--", path.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "test-medium: fusermount3 could not unmount %s\n", path.c_str());
+}
+
+// Killed by a signal it cannot catch, this process could not unmount, and the dead mount would
+// stay. So a child of its own waits for it to end, however it ends, and then takes away the
+// mount it left, if that is still the one on top there. Not fusermount3's auto_unmount: it
+// checks the mount in a namespace it makes private from "/", and where "/" is no mount of its
+// own, as in a chroot into a plain folder, that fails and the mount stays.
+// The mount is known by SOURCE, which no other has: its device number and its id in
+// mountinfo go to the next mount once it is gone. Called while this process has one thread,
+// so the child may do what it likes.
+bool guardMount(const std::string& mountpoint, const std::string& source) {
+    if (topMountAt(mountpoint) != source) {
+        std::fprintf(stderr, "test-medium: its mount on %s is not in /proc/self/mountinfo\n",
+                     mountpoint.c_str());
+        return false;
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (pid > 0) {
+        close(ends[0]);
+        return true; // the write end stays open, unwritten, until this process ends
+    }
+    // Of the parent's descriptors only stderr stays: the FUSE device above all, as the kernel
+    // lets a held read go only once every descriptor of the connection is closed.
+    int watched = ends[0];
+    if (watched < 3)
+        watched = fcntl(watched, F_DUPFD_CLOEXEC, 3);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (watched < 0 || null < 0)
+        _exit(1);
+    dup2(null, 0);
+    dup2(null, 1);
+    close_range(3, static_cast<unsigned>(watched) - 1, 0);
+    close_range(static_cast<unsigned>(watched) + 1, ~0U, 0);
+    [[maybe_unused]] const int left = chdir("/");
+    // Only the end of the medium ends the wait; a signal to its group is not meant for this.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+        char byte;
+        const ssize_t n = read(watched, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            break;
+    }
+    if (topMountAt(mountpoint) == source)
+        unmountLazily(mountpoint);
+    _exit(0);
+}
+
 int listenOn(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -614,9 +734,18 @@ int serve(int argc, char** argv) {
     operations.readdir = doReaddir;
     operations.init = doInit;
 
-    // auto_unmount: should this process die, fusermount3 takes the mount away after it.
-    const std::string options = "-oro,auto_unmount,fsname=test-medium,subtype=test-medium," +
-                                std::string("max_read=") + std::to_string(maxRead);
+    // A source no other mount has, not even one of a medium before with this process's id:
+    // the guard of the mount tells it by that.
+    unsigned long long nonce = 0;
+    if (getrandom(&nonce, sizeof nonce, 0) != sizeof nonce) {
+        std::fprintf(stderr, "test-medium: getrandom: %s\n", std::strerror(errno));
+        return 2;
+    }
+    char source[64];
+    std::snprintf(source, sizeof source, "test-medium.%d.%016llx", static_cast<int>(getpid()),
+                  nonce);
+    const std::string options = "-oro,fsname=" + std::string(source) +
+                                ",subtype=test-medium,max_read=" + std::to_string(maxRead);
     std::vector<std::string> words = {argv[0], options};
     std::vector<char*> args;
     for (auto& word : words)
@@ -627,10 +756,19 @@ int serve(int argc, char** argv) {
     fuse_opt_free_args(&fargs);
     if (!f)
         return 2;
-    // Told apart from the other failures: a sandbox that refuses the mount skips the tests.
-    // A test killed at its time-out takes its whole process group along, fusermount's helper that
-    // unmounts after a server that died included, and the mount would outlive them all. The
-    // medium leaves that group, and ends, unmounting, when the process that started it goes.
+    // As mountinfo names it, for the guard of the mount to find it there.
+    char* resolved = realpath(mountpoint, nullptr);
+    if (!resolved) {
+        std::fprintf(stderr, "test-medium: cannot resolve %s: %s\n", mountpoint,
+                     std::strerror(errno));
+        fuse_destroy(f);
+        return 2;
+    }
+    const std::string mountPath = resolved;
+    std::free(resolved);
+    // A test killed at its time-out takes its whole process group along, and the mount would
+    // outlive it. The medium leaves that group, the guard of its mount with it, and ends,
+    // unmounting, when the process that started it goes.
     const pid_t starter = getppid();
     setsid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -638,10 +776,16 @@ int serve(int argc, char** argv) {
         fuse_destroy(f);
         return 2;
     }
-    if (fuse_mount(f, mountpoint) != 0) {
+    // Told apart from the other failures: a sandbox that refuses the mount skips the tests.
+    if (fuse_mount(f, mountPath.c_str()) != 0) {
         std::fprintf(stderr, "test-medium: cannot mount on %s\n", mountpoint);
         fuse_destroy(f);
         return 3;
+    }
+    if (!guardMount(mountPath, source)) {
+        fuse_unmount(f);
+        fuse_destroy(f);
+        return 2;
     }
 
     if (pipe2(gWake, O_CLOEXEC) != 0)

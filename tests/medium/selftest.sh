@@ -6,7 +6,8 @@ program=$1
 # shellcheck source=SCRIPTDIR/medium.sh
 source "$(dirname "$0")/medium.sh"
 work=$(mktemp -d)
-trap 'medium_cleanup; rm -rf "$work"' EXIT
+# A guard a test stopped would wait stopped for ever.
+trap 'medium_cleanup; [ -z "${guard:-}" ] || kill -CONT "$guard" 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -14,6 +15,20 @@ fail() {
 medium_skip_unless_fuse
 
 sha() { openssl dgst -sha256 -r "$1" | cut -d' ' -f1; }
+# The processes still running whose FIELD of /proc/PID/stat is VALUE, by /proc itself: a minimal
+# root has no ps. Fields after the name: 0 the state, 1 the parent, 3 the session. A zombie has
+# ended; when it goes is up to the process that reaps it, init for the orphans.
+processes_where() {  # FIELD VALUE
+    local stat line fields
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        read -r -a fields <<<"${line##*) }"
+        if [ "${fields[0]}" != Z ] && [ "${fields[$1]}" = "$2" ]; then
+            stat=${stat#/proc/}
+            echo "${stat%/stat}"
+        fi
+    done
+}
 # One field of the medium's status line.
 field() {  # NAME
     medium status | tr ' ' '\n' | sed -n "s/^$1=//p"
@@ -200,6 +215,7 @@ echo "fusermount3 -u after go: ended with 0, nothing mounted"
 # the mount with it. Columns: how, the medium's exit code.
 while read -r how code; do
     medium_start "$program" "$backing" "$mnt" "$work/ctl"
+    session=$medium_pid # the medium makes one of its own
     medium stall 0 >/dev/null
     cat "$mnt/big.bin" >/dev/null 2>&1 &
     reader=$!
@@ -214,12 +230,37 @@ while read -r how code; do
     wait "$reader" || true
     # shellcheck disable=SC2016  # eval expands it at each try
     retry 5 eval '! medium_mounted "$mnt"' || fail "$how: still mounted 5 s later"
-    echo "$how while held: the reader let go, the medium ended with $code, nothing mounted"
+    # shellcheck disable=SC2016  # eval expands it at each try
+    retry 5 eval '[ -z "$(processes_where 3 "$session")" ]' ||
+        fail "$how: $(processes_where 3 "$session" | xargs) of the medium's still run 5 s later"
+    echo "$how while held: the reader let go, the medium ended with $code, nothing left"
 done <<'EOF'
 quit 0
 TERM 0
 KILL 137
 EOF
+
+# The guard of a killed medium's mount takes away that mount and no other: kept from it until
+# the dead mount is gone and another medium is mounted in its place, it leaves that one be.
+medium_start "$program" "$backing" "$mnt" "$work/ctl"
+session=$medium_pid
+guard=$(processes_where 1 "$medium_pid")
+[ "$(wc -w <<<"$guard")" -eq 1 ] || fail "not one guard for the medium's mount, but: '$guard'"
+kill -STOP "$guard"
+kill -KILL "$medium_pid"
+medium_wait_end || fail "the killed medium still runs 10 s later"
+sleep 1
+medium_mounted "$mnt" || fail "the dead mount went while its guard was stopped"
+fusermount3 -u -z "$mnt" || fail "fusermount3 -u -z could not take away the dead mount"
+medium_start "$program" "$backing" "$mnt" "$work/ctl"
+kill -CONT "$guard"
+guard=
+# shellcheck disable=SC2016  # eval expands it at each try
+retry 5 eval '[ -z "$(processes_where 3 "$session")" ]' || fail "the guard runs 5 s after it went on"
+medium_mounted "$mnt" || fail "the guard of the killed medium took away the mount of the next"
+[ "$(sha "$mnt/big.bin")" = "$(sha "$backing/big.bin")" ] || fail "the next medium's big.bin differs"
+medium_stop || fail "the next medium did not stop cleanly"
+echo "the guard of a killed medium's mount: left the next medium's mount in its place be"
 
 # --- The request size is the mount's: 1 MiB read reaches the medium in 1 MiB / --max-read
 # requests. Columns: --max-read, requests per MiB.
