@@ -15,6 +15,8 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
 
 #include <functional>
@@ -81,9 +84,16 @@ private slots:
 
 private:
     QWidget FOwner;
+    QTranslator FToolkit;
 };
 
 void BoxesTest::initTestCase() {
+    // Run in another language (ui.boxes.ru), the dialog takes Qt's words for it, as in the
+    // program: its columns' titles, and the types and sizes its list shows.
+    if (FToolkit.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&FToolkit);
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     qInfo("screen %dx%d logical pixels, scale %s", screen->availableGeometry().width(),
           screen->availableGeometry().height(),
