@@ -1,14 +1,20 @@
 // The choice of the input file, through Qt's file dialog.
 #include "platform/ui/OpenFileDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPixmapCache>
@@ -157,6 +163,71 @@ private:
     bool FDone = false;
 };
 
+// The dialog returns the rows selected in its list before the text of its file-name box. While a
+// path is typed it selects the row of each start of the text that names an entry, and gives it
+// up at the next key; but when the list re-sorts between two keys (the listing of a folder just
+// typed into comes in), the selection model leaves such a row out of the selected rows it tells
+// the dialog of until the selection next changes, so it is never given up. Enter then returns
+// the file whose name starts the one typed, or opens the folder whose name does, with the name's
+// box emptied. A text that names an existing file is the file meant: Enter clears the list's
+// selection first, and the dialog takes the text. The keys come to the completer's popup while
+// it is up, to the box otherwise.
+class TypedFileFirst : public QObject {
+public:
+    explicit TypedFileFirst(QFileDialog* dialog) : QObject(dialog), FDialog(dialog) {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FDialog && event->type() == QEvent::Show && FEdit == nullptr) {
+            watch();
+        } else if (event->type() == QEvent::KeyPress && FEdit != nullptr &&
+                   (watched == FEdit || watched == FPopup) &&
+                   isPlainEnter(static_cast<const QKeyEvent*>(event)) && textNamesAFile()) {
+            FList->selectionModel()->clear();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch() {
+        auto* edit = FDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = FDialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        if (edit == nullptr || list == nullptr || list->selectionModel() == nullptr) {
+            return;
+        }
+        FEdit = edit;
+        FList = list;
+        edit->installEventFilter(this);
+        if (QCompleter* completer = edit->completer()) {
+            FPopup = completer->popup(); // installed after the completer's own filter: asked first
+            FPopup->installEventFilter(this);
+        }
+    }
+
+    static bool isPlainEnter(const QKeyEvent* key) {
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+
+    // Read as the dialog reads it, relative to the folder shown. Anything else (a folder, a name
+    // that is not there, "~/...") is the dialog's own to answer.
+    bool textNamesAFile() const {
+        const QString text = FEdit->text();
+        if (text.isEmpty()) {
+            return false;
+        }
+        const QFileInfo info(FDialog->directory().filePath(text));
+        return info.exists() && !info.isDir();
+    }
+
+    QFileDialog* const FDialog;
+    QLineEdit* FEdit = nullptr;
+    QAbstractItemView* FList = nullptr;
+    QWidget* FPopup = nullptr;
+};
+
 bool chooseFile(QWidget* owner, QString& path) {
     // Outlives the dialog: its file-system thread asks the provider until the dialog is gone.
     NameOnlyIconProvider icons;
@@ -170,6 +241,7 @@ bool chooseFile(QWidget* owner, QString& path) {
     dialog.setIconProvider(&icons);
     dialog.setSizeGripEnabled(true);
     new ColumnsFit(&dialog);
+    new TypedFileFirst(&dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
