@@ -563,6 +563,49 @@ private slots:
         QVERIFY(group->button(0)->isEnabled());
     }
 
+    void itemsShowWhereTheyStay_data() {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("the layout's eight") << ItemTexts << 2;
+        QTest::newRow("three in two columns") << QStringList{"A", "B", "C"} << 2;
+        QTest::newRow("five in one column") << QStringList{"1", "2", "3", "4", "5"} << 1;
+    }
+
+    // Items set on a group already on the screen are never seen anywhere but in their cells,
+    // not even for the moment before the group places them.
+    void itemsShowWhereTheyStay() {
+        QFETCH(QStringList, items);
+        QFETCH(int, columns);
+        RadioGroup* group = rgHashes();
+        group->setColumns(columns);
+        // Shows of the items as they come, with where each is then.
+        struct ShowSpy : QObject {
+            RadioGroup* group = nullptr;
+            QList<QPair<QObject*, QRect>> shown;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show && watched->parent() == group) {
+                    if (auto* item = qobject_cast<QRadioButton*>(watched)) {
+                        shown.append({item, item->geometry()});
+                    }
+                }
+                return false;
+            }
+        } spy;
+        spy.group = group;
+        qApp->installEventFilter(&spy);
+        group->setItems(items);
+        qApp->removeEventFilter(&spy);
+
+        QCOMPARE(group->count(), items.size());
+        QCOMPARE(spy.shown.size(), items.size());
+        for (int index = 0; index < group->count(); ++index) {
+            QRadioButton* item = group->button(index);
+            QVERIFY(item->isVisible());
+            QCOMPARE(spy.shown.at(index).first, item);
+            QCOMPARE(spy.shown.at(index).second, item->geometry());
+        }
+    }
+
     void closing_data() {
         QTest::addColumn<bool>("byWindowManager");
         QTest::newRow("close") << false;

@@ -92,7 +92,6 @@ void RadioGroup::setItems(const QStringList& items) {
         item->installEventFilter(this);
         FGroup->addButton(item, index);
         FButtons.append(item);
-        item->show();
     }
     // New widgets join the end of the window's tab order; the items belong where the group is.
     QWidget* before = this;
@@ -100,7 +99,13 @@ void RadioGroup::setItems(const QStringList& items) {
         QWidget::setTabOrder(before, item);
         before = item;
     }
+    // Placed before they are shown: an item shown with no size of its own is first sized to
+    // its text, a measurement of every item that the start of the window would wait for, and
+    // in a group already on the screen it would show there for a moment.
     arrange();
+    for (QRadioButton* item : FButtons) {
+        item->show();
+    }
     if (!FButtons.isEmpty()) {
         FButtons.at(previous >= 0 && previous < count() ? previous : 0)->setChecked(true);
     }
