@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
@@ -54,10 +55,11 @@ QFont Form::fontForLineHeight(int lineHeight) {
     // Each size measured is a font engine loaded, and the start of the window waits for them:
     // the line height grows with the pixel size, so a walk from a guess finds what measuring
     // every size from 1 to 4 x lineHeight would, the smallest size of the closest line height.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (lineHeight < 1) {
-        return font;
+        return desktop;
     }
+    QFont font = desktop;
     QHash<int, int> measured;
     const auto heightAt = [&](int pixels) {
         const auto known = measured.constFind(pixels);
@@ -83,9 +85,11 @@ QFont Form::fontForLineHeight(int lineHeight) {
         }
         return heightAt(pixels) >= height ? pixels : largest + 1;
     };
-    // The line height is close to proportional to the size: one measurement gives the guess.
-    const int guess =
-        int(std::lround(double(lineHeight) * lineHeight / std::max(1, heightAt(lineHeight))));
+    // The line height is close to proportional to the size, so the desktop's font at its own
+    // size gives the guess; the window's status bar shows text in that font, so measuring it
+    // loads nothing the first frame does not load anyway.
+    const int guess = int(std::lround(double(lineHeight) * QFontInfo(desktop).pixelSize() /
+                                      std::max(1, QFontMetrics(desktop).height())));
     const int above = firstReaching(lineHeight, guess);
     int pixels = above;
     if (above > largest) {
