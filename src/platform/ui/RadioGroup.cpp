@@ -4,12 +4,18 @@
 #include "platform/ui/FocusStyle.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform::ui {
 namespace {
@@ -52,6 +58,39 @@ public:
         }
     }
 };
+
+// Qt's Fusion draws a group's frame from an image of its own, which it loads by file name; a
+// reader given a name and no format first asks every image format plugin there is whether it
+// reads the file, and so loads them all, an SVG renderer among them, for the window's first
+// frame. Read here by the PNG reader alone, the image goes into the pixmap cache under the key
+// that QPixmap::load looks for. Should a Qt of another version make its key differently, the
+// style loads the image itself, as it did before.
+void cacheFusionFrame() {
+    const QString name =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QImageReader reader(name, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return;
+    }
+    // QPixmap::load's key: the absolute name, then the modification time in seconds, the size
+    // and the pixel type (0, a pixmap), each as the hex digits of its bytes in memory order,
+    // low digit first.
+    const QFileInfo info(name);
+    QString key = QLatin1String("qt_pixmap") + info.absoluteFilePath();
+    const auto appendHex = [&key](const auto value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t index = 0; index < sizeof value; ++index) {
+            key += QLatin1Char("0123456789abcdef"[bytes[index] & 0xf]);
+            key += QLatin1Char("0123456789abcdef"[bytes[index] >> 4]);
+        }
+    };
+    appendHex(static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch()));
+    appendHex(static_cast<std::uint64_t>(info.size()));
+    appendHex(std::uint32_t{0});
+    QPixmapCache::insert(key, QPixmap::fromImage(image));
+}
 
 } // namespace
 
@@ -131,6 +170,18 @@ void RadioGroup::setColumns(int columns) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     arrange();
+}
+
+void RadioGroup::paintEvent(QPaintEvent* event) {
+    // Once for the process, before Fusion first draws a frame: the cache keeps the image for
+    // every group painted after this one.
+    static bool frameCached = false;
+    if (!frameCached &&
+        style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+        frameCached = true;
+        cacheFusionFrame();
+    }
+    QGroupBox::paintEvent(event);
 }
 
 void RadioGroup::arrange() {
