@@ -109,11 +109,6 @@ void Form::loaded() {
         FCentring = new desktop::WindowCentring(this);
     }
 
-    const QVariant textHeight = property("TextHeight");
-    if (textHeight.isValid()) {
-        setFont(fontForLineHeight(textHeight.toInt()));
-    }
-
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (icons.testFlag(biSystemMenu)) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -125,11 +120,24 @@ void Form::loaded() {
         flags |= Qt::WindowMaximizeButtonHint;
     }
     setWindowFlagsInPlace(this, flags);
-    if (border == bsSingle) {
-        // Qt's own frame would let the window be maximised and resized.
-        if (desktop::WindowFrame::wanted()) {
-            desktop::WindowFrame::install(this);
-        }
+    // Qt's own frame would let the window be maximised and resized.
+    const bool ownFrame = border == bsSingle && desktop::WindowFrame::wanted();
+    if (border == bsSingle && !ownFrame) {
+        setFixedSize(size());
+    }
+    // With the size and the flags final, the window manager is asked about its frame now, and
+    // answers while the font is chosen, which is most of the form's building.
+    if (FCentring != nullptr && !ownFrame) {
+        FCentring->ask();
+    }
+
+    const QVariant textHeight = property("TextHeight");
+    if (textHeight.isValid()) {
+        setFont(fontForLineHeight(textHeight.toInt()));
+    }
+    if (ownFrame) {
+        // The frame's title bar is measured in the window's font.
+        desktop::WindowFrame::install(this);
         setFixedSize(size());
     }
 
