@@ -8,6 +8,8 @@
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
+#include <QFontInfo>
+#include <QHash>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -259,6 +261,33 @@ private slots:
         }
         QCOMPARE(rgHashes()->button(0)->font(), frmMain->font());
         QCOMPARE(barStatus()->font(), QApplication::font("QStatusBar"));
+    }
+
+    // Nothing of the window is ever painted in another font than the one the layout asks for,
+    // however late the form takes it.
+    void firstPaintHasTheLayoutsFont() {
+        delete frmMain;
+        frmMain = nullptr;
+        Application::instance()->createForm(frmMain);
+        // The fonts of the form and of an item at their first paints.
+        struct FirstPaints : QObject {
+            QHash<QObject*, QFont> fonts;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && !fonts.contains(watched)) {
+                    fonts.insert(watched, static_cast<QWidget*>(watched)->font());
+                }
+                return false;
+            }
+        } paints;
+        frmMain->installEventFilter(&paints);
+        rgHashes()->button(0)->installEventFilter(&paints);
+        frmMain->show();
+        QTRY_COMPARE(paints.fonts.size(), 2);
+        const QFont layout = platform::ui::Form::fontForLineHeight(13);
+        QVERIFY(QFontInfo(layout).pixelSize() != QFontInfo(QApplication::font()).pixelSize());
+        QCOMPARE(paints.fonts.value(frmMain), layout);
+        QCOMPARE(paints.fonts.value(rgHashes()->button(0)), layout);
+        QCOMPARE(frmMain->font(), layout);
     }
 
     void statusBarDrawing_data() {

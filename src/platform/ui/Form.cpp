@@ -4,6 +4,7 @@
 
 #include "platform/desktop/WindowCentring.h"
 #include "platform/desktop/WindowFrame.h"
+#include "platform/desktop/WindowSystem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/FocusStyle.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -126,19 +128,21 @@ void Form::loaded() {
         setFixedSize(size());
     }
     // With the size and the flags final, the window manager is asked about its frame now, and
-    // answers while the font is chosen, which is most of the form's building.
+    // answers while the rest of the form is built.
     if (FCentring != nullptr && !ownFrame) {
         FCentring->ask();
     }
 
     const QVariant textHeight = property("TextHeight");
-    if (textHeight.isValid()) {
-        setFont(fontForLineHeight(textHeight.toInt()));
-    }
     if (ownFrame) {
         // The frame's title bar is measured in the window's font.
+        if (textHeight.isValid()) {
+            setFont(fontForLineHeight(textHeight.toInt()));
+        }
         desktop::WindowFrame::install(this);
         setFixedSize(size());
+    } else if (textHeight.isValid()) {
+        FLineHeight = textHeight.toInt();
     }
 
     FOnCreate = layoutHandler(this, this, "OnCreate", "(QObject*)");
@@ -188,9 +192,24 @@ void Form::closeEvent(QCloseEvent* event) {
     }
 }
 
+void Form::useLayoutFont() {
+    if (!FLineHeight) {
+        return;
+    }
+    const int lineHeight = *std::exchange(FLineHeight, std::nullopt);
+    // The window has just been mapped: sent to the window system now, it is framed and exposed
+    // while the font is chosen, the most of the first frame's own work, instead of after it.
+    // Nothing is painted before the font is set: painting waits for the event loop.
+    desktop::sendRequests();
+    setFont(fontForLineHeight(lineHeight));
+}
+
 void Form::setVisible(bool visible) {
     if (FCentring == nullptr) {
         QWidget::setVisible(visible);
+        if (visible) {
+            useLayoutFont();
+        }
         return;
     }
     if (!visible) {
@@ -203,7 +222,10 @@ void Form::setVisible(bool visible) {
     if (!testAttribute(Qt::WA_WState_Created)) {
         FCentring->centre();
     }
-    FCentring->show([this] { QWidget::setVisible(true); });
+    FCentring->show([this] {
+        QWidget::setVisible(true);
+        useLayoutFont();
+    });
 }
 
 void Form::showEvent(QShowEvent* event) {
