@@ -4,8 +4,10 @@
 # - nobody answers the frame request: the program centres with centre gravity, holding the
 #   server only while the window is mapped, so the second client's question is answered at
 #   once after the map;
-# - the probe answers it: the window is mapped on the answer, its frame centred from it.
-program=$1 probe=$2
+# - the probe answers it: the window is mapped on the answer, its frame centred from it;
+# - the probe answers it while the window is being built (tst_frameask): the first show, with
+#   the answer in by then, maps the window at once.
+program=$1 probe=$2 frameask=$3
 # shellcheck source=SCRIPTDIR/../e2e/xsession.sh
 source "$(dirname "$0")/../e2e/xsession.sh"
 start_xvfb
@@ -18,7 +20,7 @@ run_beside_probe() {  # ARG...
     local probe_pid=$!
     pids+=("$probe_pid")
     retry 10 grep -q '^ready$' "$work/probe.log" || fail "x11-probe did not start: $(cat "$work/probe.log")"
-    start_program "$program"
+    start_program "${beside:-$program}"
     probe_status=0
     wait "$probe_pid" || probe_status=$?
 }
@@ -62,3 +64,9 @@ outer_left=$((left - 3)) outer_top=$((top - 20))
     fail "frame at $outer_left,$outer_top for a client area ${width}x$height at $left,$top, not centred"
 echo "answered: frame $((width + 8))x$((height + 27)) centred at $outer_left,$outer_top"
 quit_program
+
+# Asked while the window is built: the Qt test checks the window from inside.
+beside=$frameask run_beside_probe --answer 3,5,20,7
+wait "$program_pid" || fail "the question was not asked while the window was built: $(cat "$work/program.log")"
+[ "$probe_status" = 0 ] || fail "the X server kept another client waiting: $(tr '\n' ';' <"$work/probe.log")"
+echo "asked while built: the window was mapped at its first show"

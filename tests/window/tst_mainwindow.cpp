@@ -8,6 +8,8 @@
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
+#include <QFontInfo>
+#include <QHash>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -259,6 +261,33 @@ private slots:
         }
         QCOMPARE(rgHashes()->button(0)->font(), frmMain->font());
         QCOMPARE(barStatus()->font(), QApplication::font("QStatusBar"));
+    }
+
+    // Nothing of the window is ever painted in another font than the one the layout asks for,
+    // however late the form takes it.
+    void firstPaintHasTheLayoutsFont() {
+        delete frmMain;
+        frmMain = nullptr;
+        Application::instance()->createForm(frmMain);
+        // The fonts of the form and of an item at their first paints.
+        struct FirstPaints : QObject {
+            QHash<QObject*, QFont> fonts;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && !fonts.contains(watched)) {
+                    fonts.insert(watched, static_cast<QWidget*>(watched)->font());
+                }
+                return false;
+            }
+        } paints;
+        frmMain->installEventFilter(&paints);
+        rgHashes()->button(0)->installEventFilter(&paints);
+        frmMain->show();
+        QTRY_COMPARE(paints.fonts.size(), 2);
+        const QFont layout = platform::ui::Form::fontForLineHeight(13);
+        QVERIFY(QFontInfo(layout).pixelSize() != QFontInfo(QApplication::font()).pixelSize());
+        QCOMPARE(paints.fonts.value(frmMain), layout);
+        QCOMPARE(paints.fonts.value(rgHashes()->button(0)), layout);
+        QCOMPARE(frmMain->font(), layout);
     }
 
     void statusBarDrawing_data() {
@@ -561,6 +590,49 @@ private slots:
         group->setEnabled(true);
         QCOMPARE(group->itemIndex(), 6);
         QVERIFY(group->button(0)->isEnabled());
+    }
+
+    void itemsShowWhereTheyStay_data() {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("the layout's eight") << ItemTexts << 2;
+        QTest::newRow("three in two columns") << QStringList{"A", "B", "C"} << 2;
+        QTest::newRow("five in one column") << QStringList{"1", "2", "3", "4", "5"} << 1;
+    }
+
+    // Items set on a group already on the screen are never seen anywhere but in their cells,
+    // not even for the moment before the group places them.
+    void itemsShowWhereTheyStay() {
+        QFETCH(QStringList, items);
+        QFETCH(int, columns);
+        RadioGroup* group = rgHashes();
+        group->setColumns(columns);
+        // Shows of the items as they come, with where each is then.
+        struct ShowSpy : QObject {
+            RadioGroup* group = nullptr;
+            QList<QPair<QObject*, QRect>> shown;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show && watched->parent() == group) {
+                    if (auto* item = qobject_cast<QRadioButton*>(watched)) {
+                        shown.append({item, item->geometry()});
+                    }
+                }
+                return false;
+            }
+        } spy;
+        spy.group = group;
+        qApp->installEventFilter(&spy);
+        group->setItems(items);
+        qApp->removeEventFilter(&spy);
+
+        QCOMPARE(group->count(), items.size());
+        QCOMPARE(spy.shown.size(), items.size());
+        for (int index = 0; index < group->count(); ++index) {
+            QRadioButton* item = group->button(index);
+            QVERIFY(item->isVisible());
+            QCOMPARE(spy.shown.at(index).first, item);
+            QCOMPARE(spy.shown.at(index).second, item->geometry());
+        }
     }
 
     void closing_data() {

@@ -1,15 +1,19 @@
 // What the window's start loads: the crypto library waits until the window is on the screen,
-// and is there before the first computation could begin. In a process of its own, since a
-// library once loaded stays.
+// and is there before the first computation could begin; the first frame needs no image format
+// plugin. In a process of its own, since a library once loaded stays.
 #include "platform/ui/Application.h"
+#include "platform/ui/RadioGroup.h"
 #include "uMain.h"
 
+#include <QPixmapCache>
+#include <QStyle>
 #include <QTest>
 
 #include <openssl/opensslv.h>
 
 #include <dlfcn.h>
 
+#include <fstream>
 #include <string>
 
 using platform::ui::Application;
@@ -23,6 +27,22 @@ bool libcryptoLoaded() {
         dlclose(library);
     }
     return library != nullptr;
+}
+
+// The image format plugins mapped into the process, by file name.
+QStringList imagePluginsLoaded() {
+    QStringList plugins;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t folder = line.find("/imageformats/");
+        if (folder != std::string::npos) {
+            const QString plugin = QString::fromStdString(line.substr(folder + 14));
+            if (!plugins.contains(plugin)) {
+                plugins.append(plugin);
+            }
+        }
+    }
+    return plugins;
 }
 
 // Records whether the crypto library was loaded when the window was first painted.
@@ -53,13 +73,39 @@ private slots:
         QVERIFY2(!libcryptoLoaded(), "loaded with the window");
         FirstPaint paint;
         frmMain->installEventFilter(&paint);
+        FirstPaint groupPaint;
+        frmMain->findChild<QWidget*>("rgHashes")->installEventFilter(&groupPaint);
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QTRY_VERIFY(paint.seen);
         QVERIFY2(!paint.loadedThen, "loaded before the first frame");
+        // The group is the control whose frame a style may draw from an image.
+        QTRY_VERIFY(groupPaint.seen);
+        QCOMPARE(imagePluginsLoaded(), QStringList());
         QTRY_VERIFY2(libcryptoLoaded(), "not loaded after the first frame");
         delete frmMain;
         frmMain = nullptr;
+    }
+
+    // The frame drawn from the image the group put into the cache is the frame that Fusion
+    // draws from the image it loads itself.
+    void groupFrameIsFusionsOwn() {
+        if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
+            QSKIP("the frame's image is Fusion's");
+        }
+        platform::ui::RadioGroup group;
+        group.resize(225, 97);
+        group.setItems({"MD5"});
+        const QImage cached = group.grab().toImage();
+        QCOMPARE(imagePluginsLoaded(), QStringList());
+        QPixmapCache::clear();
+        const QImage loaded = group.grab().toImage();
+        // Loaded by Fusion itself this time, as the plugins it asked show.
+        QVERIFY(!imagePluginsLoaded().isEmpty());
+        QCOMPARE(cached, loaded);
+        // Not a blank: the frame is there.
+        QVERIFY(cached.pixel(0, 50) != cached.pixel(112, 50) ||
+                cached.pixel(1, 50) != cached.pixel(112, 50));
     }
 };
 

@@ -54,6 +54,35 @@ void WindowCentring::centre() {
     FWindow->move(centredFrame(screen->geometry(), FWindow->frameGeometry().size()));
 }
 
+void WindowCentring::ask() {
+    asking();
+}
+
+WindowCentring::Asking WindowCentring::asking() {
+    if (FAsking) {
+        return *FAsking;
+    }
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || !x11::framesAnnounced(connection)) {
+        return *(FAsking = Asking::Unframed);
+    }
+    if (x11::frameRequestsGoUnanswered(connection)) {
+        return *(FAsking = Asking::Unanswered);
+    }
+    // Created where it is to be shown (see Form::setVisible), not yet mapped: the window
+    // manager is asked about a window it has not seen.
+    if (!FWindow->testAttribute(Qt::WA_WState_Created)) {
+        centre();
+    }
+    const auto window = static_cast<std::uint32_t>(FWindow->winId());
+    if (!x11::requestFrameExtents(connection, window)) {
+        return *(FAsking = Asking::Unanswered);
+    }
+    FExtentsAtom = x11::frameExtentsAtom(connection);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    return *(FAsking = Asking::Waiting);
+}
+
 void WindowCentring::show(std::function<void()> show) {
     if (FShow) {
         FShow = std::move(show);
@@ -65,26 +94,31 @@ void WindowCentring::show(std::function<void()> show) {
     }
     FShownOnce = true;
     FShow = std::move(show);
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr || !x11::framesAnnounced(connection)) {
+    switch (asking()) {
+    case Asking::Unframed:
         showUnframed();
         return;
-    }
-    // Created, not yet mapped: the window manager is asked about a window it has not seen.
-    const auto window = static_cast<std::uint32_t>(FWindow->winId());
-    if (!x11::frameRequestsGoUnanswered(connection) &&
-        x11::requestFrameExtents(connection, window)) {
-        FExtentsAtom = x11::frameExtentsAtom(connection);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        FAnswerWait.start();
+    case Asking::Unanswered:
+        showUnanswered();
+        return;
+    case Asking::Waiting:
+        if (FAnswer) {
+            showAnswered(*std::exchange(FAnswer, std::nullopt));
+        } else if (FExtentsAtom != 0) {
+            FAnswerWait.start();
+        } else {
+            showUnanswered();
+        }
         return;
     }
-    showUnanswered();
 }
 
 void WindowCentring::cancel() {
-    stopWaiting();
-    FShow = nullptr;
+    // Only a show waiting is dropped: a question asked before the first show stays asked.
+    if (FShow) {
+        stopWaiting();
+        FShow = nullptr;
+    }
 }
 
 void WindowCentring::stopWaiting() {
@@ -121,7 +155,12 @@ bool WindowCentring::nativeEventFilter(const QByteArray& eventType, void* messag
                     : std::nullopt;
             if (extents) {
                 stopWaiting();
-                showAnswered(*extents);
+                if (FShow) {
+                    showAnswered(*extents);
+                } else {
+                    // Asked before the first show, which places the window on this answer.
+                    FAnswer = extents;
+                }
             }
         },
         Qt::QueuedConnection);

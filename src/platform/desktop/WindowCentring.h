@@ -16,6 +16,8 @@
 // | native Wayland          | left to the compositor               | a client has no say there  |
 #pragma once
 
+#include "platform/desktop/X11.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPoint>
@@ -25,15 +27,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 struct xcb_connection_t;
 
 namespace platform::desktop {
-
-namespace x11 {
-struct FrameExtents;
-}
 
 // Where an outer frame of size OUTER has its top-left corner when it is centred on AREA
 // (rounded down); never past AREA's top or left edge, so that a frame larger than the screen
@@ -52,10 +51,16 @@ public:
     // placed when it is shown, or by the compositor.
     void centre();
 
+    // Asks, before the first show, what show() would ask: on X11 which frame the window
+    // manager will add, for which the window is created, centred as far as known. The answer
+    // then comes while the caller goes on building the window, instead of after the show has
+    // asked. The window's size and flags must be final by then.
+    void ask();
+
     // Shows the window through SHOW (which maps it), centred. The first time, on X11 the window
-    // manager is asked first which frame it will add, and SHOW runs once it has answered, or at
-    // once where it is known not to answer: the window appears where it stays, and the window's
-    // thread never waits for the answer. Later shows run SHOW at once.
+    // manager is asked first which frame it will add (unless ask() has), and SHOW runs once it
+    // has answered, or at once where it is known not to answer: the window appears where it
+    // stays, and the window's thread never waits for the answer. Later shows run SHOW at once.
     void show(std::function<void()> show);
 
     // Drops a show still waiting for the window manager's answer (the window is hidden again).
@@ -67,6 +72,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The first show's path, by what the window manager has said about frames.
+    enum class Asking {
+        Unframed,   // no X11, or a window manager that announces no frames
+        Unanswered, // one that announces frames and is known not to answer, or cannot be asked
+        Waiting,    // asked, the answer not yet read
+    };
+    Asking asking();
     void showAnswered(const x11::FrameExtents& extents);
     void showUnanswered();
     void stopWaiting();
@@ -83,7 +95,9 @@ private:
     std::function<void()> FShow; // a show waiting for the window manager's answer
     QTimer FAnswerWait;
     std::uint32_t FExtentsAtom = 0;
-    bool FPending = false; // a correction at the first exposure
+    std::optional<Asking> FAsking;
+    std::optional<x11::FrameExtents> FAnswer; // an answer read before the first show
+    bool FPending = false;                    // a correction at the first exposure
 };
 
 } // namespace platform::desktop

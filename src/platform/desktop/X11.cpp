@@ -97,6 +97,10 @@ void blankWindowName(xcb_connection_t* connection, std::uint32_t window) {
     xcb_flush(connection);
 }
 
+void sendRequests(xcb_connection_t* connection) {
+    xcb_flush(connection);
+}
+
 bool framesAnnounced(xcb_connection_t* connection) {
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     const xcb_atom_t supported = atoms(connection).netSupported;

@@ -26,6 +26,9 @@ struct FrameExtents {
     int bottom = 0;
 };
 
+// Sends the server what the connection holds back until then.
+void sendRequests(xcb_connection_t* connection);
+
 // Whether a window manager runs on the first screen that tells its windows their frames
 // (_NET_FRAME_EXTENTS).
 bool framesAnnounced(xcb_connection_t* connection);

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/WindowCentring.h"
 #include "platform/desktop/WindowFrame.h"
+#include "platform/desktop/WindowSystem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/FocusStyle.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -54,10 +57,11 @@ QFont Form::fontForLineHeight(int lineHeight) {
     // Each size measured is a font engine loaded, and the start of the window waits for them:
     // the line height grows with the pixel size, so a walk from a guess finds what measuring
     // every size from 1 to 4 x lineHeight would, the smallest size of the closest line height.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (lineHeight < 1) {
-        return font;
+        return desktop;
     }
+    QFont font = desktop;
     QHash<int, int> measured;
     const auto heightAt = [&](int pixels) {
         const auto known = measured.constFind(pixels);
@@ -83,9 +87,11 @@ QFont Form::fontForLineHeight(int lineHeight) {
         }
         return heightAt(pixels) >= height ? pixels : largest + 1;
     };
-    // The line height is close to proportional to the size: one measurement gives the guess.
-    const int guess =
-        int(std::lround(double(lineHeight) * lineHeight / std::max(1, heightAt(lineHeight))));
+    // The line height is close to proportional to the size, so the desktop's font at its own
+    // size gives the guess; the window's status bar shows text in that font, so measuring it
+    // loads nothing the first frame does not load anyway.
+    const int guess = int(std::lround(double(lineHeight) * QFontInfo(desktop).pixelSize() /
+                                      std::max(1, QFontMetrics(desktop).height())));
     const int above = firstReaching(lineHeight, guess);
     int pixels = above;
     if (above > largest) {
@@ -105,11 +111,6 @@ void Form::loaded() {
         FCentring = new desktop::WindowCentring(this);
     }
 
-    const QVariant textHeight = property("TextHeight");
-    if (textHeight.isValid()) {
-        setFont(fontForLineHeight(textHeight.toInt()));
-    }
-
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (icons.testFlag(biSystemMenu)) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -121,12 +122,27 @@ void Form::loaded() {
         flags |= Qt::WindowMaximizeButtonHint;
     }
     setWindowFlagsInPlace(this, flags);
-    if (border == bsSingle) {
-        // Qt's own frame would let the window be maximised and resized.
-        if (desktop::WindowFrame::wanted()) {
-            desktop::WindowFrame::install(this);
-        }
+    // Qt's own frame would let the window be maximised and resized.
+    const bool ownFrame = border == bsSingle && desktop::WindowFrame::wanted();
+    if (border == bsSingle && !ownFrame) {
         setFixedSize(size());
+    }
+    // With the size and the flags final, the window manager is asked about its frame now, and
+    // answers while the rest of the form is built.
+    if (FCentring != nullptr && !ownFrame) {
+        FCentring->ask();
+    }
+
+    const QVariant textHeight = property("TextHeight");
+    if (ownFrame) {
+        // The frame's title bar is measured in the window's font.
+        if (textHeight.isValid()) {
+            setFont(fontForLineHeight(textHeight.toInt()));
+        }
+        desktop::WindowFrame::install(this);
+        setFixedSize(size());
+    } else if (textHeight.isValid()) {
+        FLineHeight = textHeight.toInt();
     }
 
     FOnCreate = layoutHandler(this, this, "OnCreate", "(QObject*)");
@@ -176,9 +192,24 @@ void Form::closeEvent(QCloseEvent* event) {
     }
 }
 
+void Form::useLayoutFont() {
+    if (!FLineHeight) {
+        return;
+    }
+    const int lineHeight = *std::exchange(FLineHeight, std::nullopt);
+    // The window has just been mapped: sent to the window system now, it is framed and exposed
+    // while the font is chosen, the most of the first frame's own work, instead of after it.
+    // Nothing is painted before the font is set: painting waits for the event loop.
+    desktop::sendRequests();
+    setFont(fontForLineHeight(lineHeight));
+}
+
 void Form::setVisible(bool visible) {
     if (FCentring == nullptr) {
         QWidget::setVisible(visible);
+        if (visible) {
+            useLayoutFont();
+        }
         return;
     }
     if (!visible) {
@@ -191,7 +222,10 @@ void Form::setVisible(bool visible) {
     if (!testAttribute(Qt::WA_WState_Created)) {
         FCentring->centre();
     }
-    FCentring->show([this] { QWidget::setVisible(true); });
+    FCentring->show([this] {
+        QWidget::setVisible(true);
+        useLayoutFont();
+    });
 }
 
 void Form::showEvent(QShowEvent* event) {

@@ -6,6 +6,8 @@
 
 #include <QMetaMethod>
 
+#include <optional>
+
 namespace platform::desktop {
 class WindowCentring;
 }
@@ -22,6 +24,8 @@ class FocusStyle;
 //                 first shown
 //   TextHeight    the line height in pixels the layout was drawn for; the desktop's
 //                 sans-serif at the size whose line height comes closest is the form's font
+//                 from its first show, before anything of it is painted (chosen while the
+//                 window manager maps the window; where the form draws its own frame, at once)
 //   OnCreate      a handler void(QObject* Sender), run once the form is complete
 //   OnCloseQuery  a handler void(QObject* Sender, bool& CanClose), asked on every close
 //   OnClick       on any button of the form: a handler void(QObject* Sender)
@@ -74,6 +78,8 @@ private:
     void created();
 
     QWidget* firstTabStop() const;
+    // Gives the form the font for the layout's TextHeight, once, as it is first shown.
+    void useLayoutFont();
 
     FocusStyle* FButtonStyle = nullptr;
     desktop::WindowCentring* FCentring = nullptr; // only when the layout asks for poScreenCenter
@@ -81,6 +87,7 @@ private:
     QMetaMethod FOnCreate;
     QMetaMethod FOnCloseQuery;
     bool FShown = false;
+    std::optional<int> FLineHeight; // the layout's TextHeight, until the form has its font
 };
 
 } // namespace platform::ui

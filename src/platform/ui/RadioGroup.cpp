@@ -4,12 +4,18 @@
 #include "platform/ui/FocusStyle.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform::ui {
 namespace {
@@ -53,6 +59,39 @@ public:
     }
 };
 
+// Qt's Fusion draws a group's frame from an image of its own, which it loads by file name; a
+// reader given a name and no format first asks every image format plugin there is whether it
+// reads the file, and so loads them all, an SVG renderer among them, for the window's first
+// frame. Read here by the PNG reader alone, the image goes into the pixmap cache under the key
+// that QPixmap::load looks for. Should a Qt of another version make its key differently, the
+// style loads the image itself, as it did before.
+void cacheFusionFrame() {
+    const QString name =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QImageReader reader(name, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return;
+    }
+    // QPixmap::load's key: the absolute name, then the modification time in seconds, the size
+    // and the pixel type (0, a pixmap), each as the hex digits of its bytes in memory order,
+    // low digit first.
+    const QFileInfo info(name);
+    QString key = QLatin1String("qt_pixmap") + info.absoluteFilePath();
+    const auto appendHex = [&key](const auto value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t index = 0; index < sizeof value; ++index) {
+            key += QLatin1Char("0123456789abcdef"[bytes[index] & 0xf]);
+            key += QLatin1Char("0123456789abcdef"[bytes[index] >> 4]);
+        }
+    };
+    appendHex(static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch()));
+    appendHex(static_cast<std::uint64_t>(info.size()));
+    appendHex(std::uint32_t{0});
+    QPixmapCache::insert(key, QPixmap::fromImage(image));
+}
+
 } // namespace
 
 RadioGroup::RadioGroup(QWidget* parent)
@@ -92,7 +131,6 @@ void RadioGroup::setItems(const QStringList& items) {
         item->installEventFilter(this);
         FGroup->addButton(item, index);
         FButtons.append(item);
-        item->show();
     }
     // New widgets join the end of the window's tab order; the items belong where the group is.
     QWidget* before = this;
@@ -100,7 +138,13 @@ void RadioGroup::setItems(const QStringList& items) {
         QWidget::setTabOrder(before, item);
         before = item;
     }
+    // Placed before they are shown: an item shown with no size of its own is first sized to
+    // its text, a measurement of every item that the start of the window would wait for, and
+    // in a group already on the screen it would show there for a moment.
     arrange();
+    for (QRadioButton* item : FButtons) {
+        item->show();
+    }
     if (!FButtons.isEmpty()) {
         FButtons.at(previous >= 0 && previous < count() ? previous : 0)->setChecked(true);
     }
@@ -126,6 +170,18 @@ void RadioGroup::setColumns(int columns) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     arrange();
+}
+
+void RadioGroup::paintEvent(QPaintEvent* event) {
+    // Once for the process, before Fusion first draws a frame: the cache keeps the image for
+    // every group painted after this one.
+    static bool frameCached = false;
+    if (!frameCached &&
+        style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+        frameCached = true;
+        cacheFusionFrame();
+    }
+    QGroupBox::paintEvent(event);
 }
 
 void RadioGroup::arrange() {
