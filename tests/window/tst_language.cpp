@@ -68,15 +68,15 @@ const Language Languages[] = {
 // unbroken, unless it may wrap, then the height for its width).
 QStringList cutTexts(QWidget* widget) {
     QStringList cut;
-    const auto check = [&cut](QWidget* control, const QString& text, QSize needed) {
+    const auto check = [&cut](QWidget* control, const QString& text, QSize needed, QSize room) {
         if (control->isVisible() && !text.isEmpty() &&
-            (needed.width() > control->width() || needed.height() > control->height())) {
+            (needed.width() > room.width() || needed.height() > room.height())) {
             cut << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
                        .arg(QString::fromLatin1(control->metaObject()->className()), text)
                        .arg(needed.width())
                        .arg(needed.height())
-                       .arg(control->width())
-                       .arg(control->height());
+                       .arg(room.width())
+                       .arg(room.height());
         }
     };
     for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
@@ -101,21 +101,13 @@ QStringList cutTexts(QWidget* widget) {
         if (!button->icon().isNull()) {
             needed.rwidth() += button->iconSize().width() + 4;
         }
-        if (button->isVisible() && !shown.isEmpty() &&
-            (contents.width() < needed.width() || contents.height() < needed.height())) {
-            cut << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
-                       .arg(QString::fromLatin1(button->metaObject()->className()), button->text())
-                       .arg(needed.width())
-                       .arg(needed.height())
-                       .arg(contents.width())
-                       .arg(contents.height());
-        }
+        check(button, button->text(), needed, contents.size());
     }
     for (QLabel* label : widget->findChildren<QLabel*>()) {
         const QSize needed = label->wordWrap() ? QSize(label->minimumSizeHint().width(),
                                                        label->heightForWidth(label->width()))
                                                : label->sizeHint();
-        check(label, label->text(), needed);
+        check(label, label->text(), needed, label->size());
     }
     return cut;
 }
