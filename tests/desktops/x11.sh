@@ -117,6 +117,11 @@ watcher=$!
 pids+=("$watcher")
 retry 5 grep -qx ready "$work/places" || fail "window-watch did not start"
 started=${EPOCHREALTIME//[.,]/}
+# The file dialog opens in the program's working folder, where the test types the files' names
+# alone: through a compositor's Xwayland, as natively on Wayland (wayland.sh), the list of
+# completions closes between two keys while a typed slash empties it, and a key sent to it
+# meanwhile is lost (the dialog then says that no such file exists, in a second "Open").
+cd "$work"
 start_program "$program"
 main=$(retry 5 visible_window '^Orvalis$') || fail "no visible window titled Orvalis within 5 s"
 echo "$desktop: the window titled Orvalis after $(((${EPOCHREALTIME//[.,]/} - started) / 1000)) ms"
@@ -210,7 +215,7 @@ echo "$desktop: _NET_WM_STATE's maximise left it 321 x 130 at its place, $gestur
 
 # 5. Enter, a typed path, Enter: a box with a blank title that copies the digest.
 retry 10 is_active "$main" || xdotool windowactivate --sync "$main"
-choose_file "$main" "$work/some file.bin" Return
+choose_file "$main" "some file.bin" Return
 box=$(retry 30 blank_box) || fail "no box with a blank title; windows: $(program_windows)"
 copied=$(copy_box_text "$box")
 [ "$copied" = "$md5" ] || fail "the digest box says '$copied', openssl '$md5'"
@@ -220,7 +225,7 @@ echo "$desktop: digest box with a blank title: $copied, as openssl says"
 dismiss_box
 
 # 6. A file that cannot be opened: a box titled CreateFile.
-choose_file "$main" "$work/socket" Return
+choose_file "$main" socket Return
 createfile_box() {
     local id
     for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
