@@ -10,8 +10,9 @@
 #include "platform/Exception.h"
 #include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
+#include "platform/system/ErrorText.h"
+#include "platform/system/File.h"
 #include "platform/system/ReadAhead.h"
-#include "platform/system/system.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,8 +5,9 @@
 #include "MediumMount.h"
 #include "TestSupport.h"
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/File.h"
 #include "platform/system/ReadAhead.h"
-#include "platform/system/system.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
