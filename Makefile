@@ -16,8 +16,9 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
 # The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
 # manager and the tools that drive it, a second Qt style, the accessibility bus a screen
 # reader reads, FUSE for the test medium that holds, slows and fails reads, the sources of the
-# locales the tests in other languages make, and a font with Chinese and Japanese letters.
-TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time \
+# locales the tests in other languages make, a font with Chinese and Japanese letters, and Perl,
+# whose Time::HiRes gives the scripts a monotonic clock in milliseconds.
+TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time perl \
 	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
 	locales fonts-wqy-microhei \
 	weston xwayland qt6-wayland wl-clipboard \

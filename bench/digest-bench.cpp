@@ -9,7 +9,7 @@
 #include "digest/HashAlgorithms.h"
 #include "platform/Exception.h"
 #include "platform/crypt/ScopedHash.h"
-#include "platform/system/system.h"
+#include "platform/system/ErrorText.h"
 
 #include <algorithm>
 #include <array>

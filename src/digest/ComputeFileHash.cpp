@@ -6,7 +6,9 @@
 #include "digest/BytesToHex.h"
 #include "platform/Exception.h"
 #include "platform/crypt/crypt.h"
-#include "platform/system/system.h"
+#include "platform/system/File.h"
+#include "platform/system/Heap.h"
+#include "platform/system/Thread.h"
 
 #include <exception>
 

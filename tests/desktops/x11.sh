@@ -116,7 +116,7 @@ expect_not_maximised() {  # WINDOW WHAT
 watcher=$!
 pids+=("$watcher")
 retry 5 grep -qx ready "$work/places" || fail "window-watch did not start"
-started=${EPOCHREALTIME//[.,]/}
+started=$(now_ms)
 # The file dialog opens in the program's working folder, where the test types the files' names
 # alone: through a compositor's Xwayland, as natively on Wayland (wayland.sh), the list of
 # completions closes between two keys while a typed slash empties it, and a key sent to it
@@ -124,7 +124,7 @@ started=${EPOCHREALTIME//[.,]/}
 cd "$work"
 start_program "$program"
 main=$(retry 5 visible_window '^Orvalis$') || fail "no visible window titled Orvalis within 5 s"
-echo "$desktop: the window titled Orvalis after $(((${EPOCHREALTIME//[.,]/} - started) / 1000)) ms"
+echo "$desktop: the window titled Orvalis after $(($(now_ms) - started)) ms"
 
 # 2. Centred within 2 px from the first moment on: the client area never moves once it is
 # viewable (every position the server reports in the next 1.5 s), and the frame the window

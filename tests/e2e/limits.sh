@@ -22,12 +22,12 @@ expect_refusal() {  # PATTERN PRLIMIT-OPTION...
     prlimit "$@" "$program" >"$work/refused.out" 2>"$work/refused.err" &
     local pid=$!
     pids+=("$pid")
-    local end=$((${EPOCHREALTIME//[.,]/} + 10000000))
-    while kill -0 "$pid" 2>/dev/null; do
+    # Its windows are noted every 20 ms until it ends, so that one shown for a moment counts too.
+    ended_noting_its_windows() {
         seen+=$(xdotool search --pid "$pid" 2>/dev/null || true)
-        ((${EPOCHREALTIME//[.,]/} < end)) || fail "prlimit $*: still running after 10 s"
-        sleep 0.02
-    done
+        ! kill -0 "$pid" 2>/dev/null
+    }
+    retry_every=0.02 retry 10 ended_noting_its_windows || fail "prlimit $*: still running after 10 s"
     wait "$pid" || status=$?
     [ "$status" -ne 0 ] || fail "prlimit $*: exit code 0"
     [ -z "$seen" ] || fail "prlimit $*: the program showed windows $seen"

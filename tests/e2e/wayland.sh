@@ -124,17 +124,17 @@ echo "a drag on the bar moved the window by 100 60 to $(weston_view Orvalis)"
 read -r x1 y1 _ < <(weston_view Orvalis)
 point_in_view Orvalis $((width / 2)) $((top / 2)) || fail "the pointer never reached the title bar"
 host xdotool click --repeat 2 --delay 100 1
-sleep 1
-requests | grep -q 'set_maximized' && fail "a double click on the title bar asked to maximise"
-{ [ "$(view_size Orvalis)" = "$min_size" ] && moved "$x1" "$y1"; } ||
-    fail "a double click on the title bar changed the window: $(weston_view Orvalis)"
-
+# The program takes its input in order: whatever the double click asks of the compositor comes
+# before what the next click asks, so the minimise button's request ends the wait for it.
 point_in_view Orvalis $((width - border - bar * 3 / 2)) $((top / 2)) ||
     fail "the pointer never reached the title bar's buttons"
+{ [ "$(view_size Orvalis)" = "$min_size" ] && moved "$x1" "$y1"; } ||
+    fail "a double click on the title bar changed the window: $(weston_view Orvalis)"
 host xdotool click 1
 wait_request 'xdg_toplevel.set_minimized()' ||
     fail "the second button from the right did not minimise: $(requests | grep xdg_toplevel)"
-requests | grep -q 'set_maximized' && fail "the second button from the right asked to maximise"
+requests | grep -q 'set_maximized' &&
+    fail "a double click on the title bar, or its second button from the right, asked to maximise"
 # Wayland never tells a program that its window is no longer minimised: brought back (Weston's
 # window switcher, Super+Tab), the window must minimise again.
 kill -0 "$program_pid" || fail "the program ended on minimise: $(tail -n 20 "$work/program.log")"

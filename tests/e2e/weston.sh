@@ -13,6 +13,16 @@ skip() {
 weston_socket_ready() {
     [ -S "$XDG_RUNTIME_DIR/wayland-e2e" ]
 }
+# Whether Weston has come up, or has ended trying.
+weston_started_or_ended() {
+    weston_socket_ready || ! kill -0 "$weston_pid" 2>/dev/null
+}
+# Prints the display Xwayland listens on, once Weston has said it; false until then.
+xwayland_display() {
+    local display
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+    [ -n "$display" ] && echo "$display"
+}
 
 # Starts Weston and sets WAYLAND_DISPLAY; with --xwayland also DISPLAY, Xwayland's display.
 # Weston runs in a window of a private Xvfb, its "hardware": there it has a seat, a keyboard
@@ -26,9 +36,7 @@ start_weston() {  # [--xwayland]
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
-    local _
-    for _ in $(seq 100); do [ -s "$work/host-display" ] && break; sleep 0.1; done
-    [ -s "$work/host-display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    retry 10 test -s "$work/host-display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     host_display=":$(head -n1 "$work/host-display")"
 
     export XDG_RUNTIME_DIR="$work/runtime"
@@ -39,22 +47,14 @@ start_weston() {  # [--xwayland]
         --width=1024 --height=768 --idle-time=0 --debug "$@" >"$work/weston.log" 2>&1 &
     weston_pid=$!
     pids+=("$weston_pid")
-    for _ in $(seq 100); do
-        weston_socket_ready && break
-        kill -0 "$weston_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    retry 10 weston_started_or_ended || true
     weston_socket_ready || skip "weston did not start: $(tail -n 5 "$work/weston.log")"
     # What a Wayland session tells its programs; Qt on its own would take Wayland from it.
     export WAYLAND_DISPLAY=wayland-e2e XDG_SESSION_TYPE=wayland
     if [ "${1:-}" = --xwayland ]; then
-        local display=
-        for _ in $(seq 100); do
-            display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
-            [ -n "$display" ] && break
-            sleep 0.1
-        done
-        [ -n "$display" ] || skip "weston started without Xwayland: $(tail -n 5 "$work/weston.log")"
+        local display
+        display=$(retry 10 xwayland_display) ||
+            skip "weston started without Xwayland: $(tail -n 5 "$work/weston.log")"
         export DISPLAY="$display"
     fi
 }
@@ -72,15 +72,16 @@ weston_view() {  # TITLE
             index($0, title) { getline; gsub(/[(),]|->/, " "); print $2, $3, $4, $5; exit }'
 }
 
+# Prints the compositor's view of the window titled TITLE (weston_view); false while there is
+# no such window.
+weston_view_shown() {  # TITLE
+    local view
+    view=$(weston_view "$1") && [ -n "$view" ] && echo "$view"
+}
+
 # Waits up to 20 s for the compositor to show a window titled TITLE; prints its view.
 wait_weston_view() {  # TITLE
-    local view _
-    for _ in $(seq 200); do
-        view=$(weston_view "$1")
-        [ -n "$view" ] && { echo "$view"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    retry 20 weston_view_shown "$1"
 }
 
 # Moves Weston's pointer to DX DY inside the view of the window titled TITLE (wait_weston_view)

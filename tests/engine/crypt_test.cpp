@@ -4,7 +4,7 @@
 
 #include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
-#include "platform/system/system.h"
+#include "platform/system/LastError.h"
 
 #include <algorithm>
 #include <set>

@@ -10,8 +10,9 @@
 #include "platform/Exception.h"
 #include "platform/crypt/ScopedHash.h"
 #include "platform/crypt/crypt.h"
+#include "platform/system/ErrorText.h"
+#include "platform/system/File.h"
 #include "platform/system/ReadAhead.h"
-#include "platform/system/system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -506,6 +507,9 @@ TEST_F(Failures, EveryFailureNamesItsStepAndKeepsTheCode) {
     test::writeFile(FDir / "file", test::randomBytes(3 * kBlock, 1));
     fs::create_directory(FDir / "folder");
     ASSERT_EQ(mkfifo((FDir / "fifo").c_str(), 0600), 0);
+    test::writeFile(FDir / "busy", test::bytesOf("busy"));
+    const test::LockingChild writer(FDir / "busy");
+    ASSERT_TRUE(writer.locked());
     const fs::path file = FDir / "file";
     const FailureCase cases[] = {
         {"missing file", FDir / "missing", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", ENOENT},
@@ -516,6 +520,13 @@ TEST_F(Failures, EveryFailureNamesItsStepAndKeepsTheCode) {
         {"empty name", fs::path(), {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", ENOENT},
         {"FIFO", FDir / "fifo", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", kErrorNotRegularFile},
         {"device", "/dev/zero", {}, PROV_RSA_FULL, CALG_MD5, "CreateFile", kErrorNotRegularFile},
+        {"locked by a writer",
+         FDir / "busy",
+         {},
+         PROV_RSA_FULL,
+         CALG_MD5,
+         "CreateFile",
+         kErrorFileLocked},
         {"read fails part-way", "/proc/self/mem", {}, PROV_RSA_FULL, CALG_MD5, "ReadFile", EIO},
         {"no provider of type 2",
          file,
@@ -553,6 +564,7 @@ TEST_F(Failures, EveryFailureNamesItsStepAndKeepsTheCode) {
     const std::string unknownText = errorText(0x4F52FFFF);
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
+        gRecorder = Recorder{};
         const std::size_t descriptors = test::openDescriptors();
         const std::size_t objects = liveCryptObjects();
         setLastError(0xDEAD);
@@ -575,23 +587,6 @@ TEST_F(Failures, EveryFailureNamesItsStepAndKeepsTheCode) {
         EXPECT_EQ(test::openDescriptors(), descriptors);
         EXPECT_EQ(liveCryptObjects(), objects);
     }
-}
-
-TEST_F(Failures, FileLockedByAWriterFailsToOpen) {
-    const fs::path path = FDir / "busy";
-    test::writeFile(path, test::bytesOf("busy"));
-    const test::LockingChild writer(path);
-    ASSERT_TRUE(writer.locked());
-
-    std::string digest = "untouched";
-    try {
-        ComputeFileHash(path, nullptr, digest, {}, PROV_RSA_FULL, CALG_MD5);
-        ADD_FAILURE() << "no failure";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "CreateFile");
-    }
-    EXPECT_EQ(lastError(), kErrorFileLocked);
-    EXPECT_EQ(digest, "untouched");
 }
 
 // ---- a medium that holds or fails its reads ---------------------------------------------
@@ -765,11 +760,12 @@ TEST_F(OnAMedium, AFailureMidFileComesAtTheBlockWhereItHappens) {
     }
 }
 
-// Held at 8 MiB of 12, the file is changed behind the medium, then the read goes on: a cut, a
-// growth or a write in place (the same size, a new time) is found at the end, under the
-// ReadFile step, with no digest; a file renamed over the name and a chmod leave the open file
-// as it was, and its digest stands. The file's time is set back a day before the open, so that
-// any write moves it whatever the clock's grain.
+// Held at 8 MiB of 12, the file is changed behind the medium, then the read goes on: a cut is
+// found at the end, under the ReadFile step, with no digest; a file renamed over the name
+// leaves the open file as it was, and its digest stands. The reader's own tests go through
+// every kind of change; here the engine only has to turn the reader's answer into its step.
+// The file's time is set back a day before the open, so that any write moves it whatever the
+// clock's grain.
 TEST_F(OnAMedium, AFileChangedWhileReadGetsNoDigest) {
     const fs::path backing = FMedium.backing() / "data";
     constexpr std::int64_t kSize = 12 << 20;
@@ -787,27 +783,12 @@ TEST_F(OnAMedium, AFileChangedWhileReadGetsNoDigest) {
     constexpr std::int64_t kCutEarly = kReadAheadBlockSize - 1;
     const Case cases[] = {
         {"cut to 2 MiB", [&] { fs::resize_file(backing, 2 << 20); }, true, kHeldAt, kCutEarly},
-        {"grown by a MiB", [&] { test::appendFile(backing, test::randomBytes(1 << 20, 76)); }, true,
-         kSize + (1 << 20), 0},
-        {"written in place",
-         [&] {
-             const int fd = open(backing.c_str(), O_WRONLY | O_CLOEXEC);
-             ASSERT_GE(fd, 0);
-             const Bytes other = test::randomBytes(1 << 20, 77);
-             EXPECT_EQ(pwrite(fd, other.data(), other.size(), 1 << 20),
-                       static_cast<ssize_t>(other.size()));
-             close(fd);
-         },
-         true, kSize, 0},
         {"replaced by a rename",
          [&] {
              test::writeFile(FMedium.backing() / "new", test::randomBytes(5000, 78));
              fs::rename(FMedium.backing() / "new", backing);
          },
          false, kSize, 0},
-        {"made readable by its owner alone",
-         [&] { fs::permissions(backing, fs::perms::owner_read | fs::perms::owner_write); }, false,
-         kSize, 0},
     };
     const std::string original = test::memoryDigest(PROV_RSA_FULL, CALG_MD5, data);
     for (const Case& c : cases) {

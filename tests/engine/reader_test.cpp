@@ -5,8 +5,9 @@
 #include "MediumMount.h"
 #include "TestSupport.h"
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/File.h"
 #include "platform/system/ReadAhead.h"
-#include "platform/system/system.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -494,19 +495,25 @@ TEST(ReadAheadMemory, PeakDoesNotGrowWithTheFile) {
 // it, so the child takes another user first) still reads the file, on the caller's thread,
 // piece by piece as always.
 TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
-    TempDir dir;
+    // As root the child becomes another user, who may not enter the folders above the tests'
+    // own temporary folder (a checkout where only its owner may go); every user enters /tmp.
+    TempDir dir(geteuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path());
     const fs::path path = dir / "data";
     const Bytes data = test::randomBytes(2 * static_cast<std::size_t>(kRing) + 777, 61);
     test::writeFile(path, data);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Codes: 0 as expected, 2 threads could not be forbidden, 10+ something else happened.
+        // Codes: 0 as expected, 2 threads could not be forbidden, 3 the file is out of reach,
+        // 10+ something else happened.
         if (geteuid() == 0) {
             fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
             fs::permissions(path, fs::perms::all, fs::perm_options::add);
             if (setgid(65534) != 0 || setuid(65534) != 0) {
                 _exit(2);
+            }
+            if (access(path.c_str(), R_OK) != 0) {
+                _exit(3);
             }
         }
         const rlimit none{0, 0};
@@ -551,8 +558,9 @@ TEST(ReadAheadFallback, WithoutAThreadTheFileIsReadOnTheCallersThread) {
     if (WEXITSTATUS(status) == 2) {
         GTEST_SKIP() << "threads cannot be forbidden here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 not opened, 11 wrong bytes, 12 a read failed, "
-                                         "14 wrong counts, 15 a reader ran";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3 out of the other user's reach, 10 not opened, "
+                                         "11 wrong bytes, 12 a read failed, 14 wrong counts, "
+                                         "15 a reader ran";
 }
 
 // ---- a medium that holds or slows its reads ---------------------------------------------

@@ -3,7 +3,10 @@
 #include "TestSupport.h"
 
 #include "platform/Exception.h"
-#include "platform/system/system.h"
+#include "platform/system/ErrorText.h"
+#include "platform/system/File.h"
+#include "platform/system/Heap.h"
+#include "platform/system/Thread.h"
 
 #include <cerrno>
 #include <chrono>

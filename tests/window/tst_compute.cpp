@@ -3,7 +3,7 @@
 // timer, and close attempts made while the computation runs.
 #include "MainWindowControls.h"
 #include "digest/ComputeFileHash.h"
-#include "platform/system/system.h"
+#include "platform/system/ErrorText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ModalDriver.h"

@@ -3,7 +3,7 @@
 #include "platform/crypt/crypt.h"
 
 #include "platform/crypt/AlgorithmTable.h"
-#include "platform/system/system.h"
+#include "platform/system/LastError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Readable texts for error codes: what went wrong and what the user can do about it.
-#include "platform/system/system.h"
+#include "platform/system/ErrorText.h"
 
 #include <cerrno>
 #include <cstdio>

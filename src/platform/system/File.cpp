@@ -1,7 +1,7 @@
 // The input file: opened read-only and shared with readers only, read front to back, ahead of
 // the caller on a thread of its own.
+#include "platform/system/File.h"
 #include "platform/system/ReadAhead.h"
-#include "platform/system/system.h"
 
 #include <cerrno>
 #include <fcntl.h>

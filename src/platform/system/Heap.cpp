@@ -1,7 +1,8 @@
 // The process's default heap: ordinary allocation that raises EOutOfMemory instead of
 // returning nothing, so that no caller has to test a result.
+#include "platform/system/Heap.h"
 #include "platform/Exception.h"
-#include "platform/system/system.h"
+#include "platform/system/LastError.h"
 
 #include <cerrno>
 #include <new>

@@ -1,5 +1,5 @@
 // The calling thread's last error, the counterpart of the platform's per-thread error slot.
-#include "platform/system/system.h"
+#include "platform/system/LastError.h"
 
 namespace platform {
 

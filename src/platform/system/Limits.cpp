@@ -1,6 +1,6 @@
 // The process's limits on descriptors and address space, raised where they may be and checked
 // against what the program needs before it shows anything.
-#include "platform/system/system.h"
+#include "platform/system/Limits.h"
 
 #include <cstdio>
 #include <dirent.h>

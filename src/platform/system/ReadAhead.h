@@ -2,7 +2,7 @@
 // fixed ring of blocks, and the caller's side that hands the bytes out in the sizes it asks for.
 #pragma once
 
-#include "platform/system/system.h"
+#include "platform/system/File.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The calling thread's priority and the millisecond tick count.
-#include "platform/system/system.h"
+#include "platform/system/Thread.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,7 +1,7 @@
 // The application object over QApplication.
 #include "platform/ui/Application.h"
 
-#include "platform/system/system.h"
+#include "platform/system/Limits.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,44 +1,15 @@
-// The operating-system services the engine and the window rely on: a thread-local last error
-// and a readable text for it, the input file, the thread's priority, a millisecond tick count
-// and the default allocation heap. Plain C++ over POSIX; nothing here knows Qt.
+// The input file: opened read-only and shared with readers only, read front to back, ahead of
+// the caller on a thread of its own. Plain C++ over POSIX; nothing here knows Qt.
 #pragma once
+
+#include "platform/system/LastError.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory_resource>
-#include <string>
 #include <string_view>
 
 namespace platform {
-
-using ErrorCode = std::uint32_t;
-
-// Error codes: errno values (all far below 0x10000) for the system's own calls, and the codes
-// below for the cryptographic providers, which have no errno counterpart.
-inline constexpr ErrorCode kErrorProviderNotFound = 0x4F520001; // no provider of that type/name
-inline constexpr ErrorCode kErrorAlgorithmNotOffered = 0x4F520002;
-inline constexpr ErrorCode kErrorInvalidHandle = 0x4F520003; // null or destroyed object
-inline constexpr ErrorCode kErrorHashFinished = 0x4F520004;  // data after the value was taken
-inline constexpr ErrorCode kErrorBufferTooSmall = 0x4F520005;
-inline constexpr ErrorCode kErrorHashFailed = 0x4F520006;     // the hash library refused
-inline constexpr ErrorCode kErrorNotRegularFile = 0x4F520007; // FIFO, socket, character device
-inline constexpr ErrorCode kErrorFileLocked = 0x4F520008;     // another process holds a write lock
-inline constexpr ErrorCode kErrorReadStopped = 0x4F520009;    // the caller stopped a waiting read
-inline constexpr ErrorCode kErrorFileChanged = 0x4F52000A;    // written to while it was read
-
-// The calling thread's last error. Only a failing call of this layer sets it; releases and
-// successful calls leave it alone, so a caller reads the code of the call that failed.
-ErrorCode lastError() noexcept;
-void setLastError(ErrorCode code) noexcept;
-
-// A sentence a user can act on, for any code: our own texts for the providers' codes and the
-// common file errors, the C library's text otherwise, and a generic text for an unknown code.
-// Never empty. Our own texts are written in English and pass through `translate`, given one
-// (the window's lookup in the user's language, UTF-8 out); the C library's come in the language
-// of the process's locale (LC_MESSAGES), as the system gives them.
-using TranslateText = std::string (*)(const char* text);
-std::string errorText(ErrorCode code, TranslateText translate = nullptr);
 
 struct File; // one open input file, with its reader
 
@@ -108,30 +79,5 @@ inline constexpr std::size_t kReadAheadBlockAlignment = 4096;
 // once the media have answered; until then a reader that is finishing holds only its own ring
 // and descriptor, and nothing waits for it.
 std::size_t liveFileReaders() noexcept;
-
-// What the program needs of the process's limits beyond what it holds when it starts.
-struct ProcessNeeds {
-    std::size_t descriptors = 0; // open at the same time
-    std::size_t threads = 0;     // running at the same time, each with the default stack
-    std::size_t memory = 0;      // bytes of address space, the threads' stacks left out
-};
-
-// Raises the soft limit on open descriptors to the hard one, as servers do; under a limit on the
-// address space, has every thread allocate from the one process heap. Then returns, when the
-// limits still leave less than `needs`, a sentence that says what is missing and which limit
-// sets it; an empty string otherwise. Call it first thing, while the program is alone in the
-// process, so that nothing has started a thread or opened more than the program inherited.
-std::string prepareLimits(const ProcessNeeds& needs);
-
-// Raises the calling thread two steps above the process's normal priority, once and for good;
-// best effort, the outcome is not reported.
-void raiseThreadPriority() noexcept;
-
-// Milliseconds from a monotonic clock, truncated to 32 bits so that differences wrap.
-std::uint32_t tickCount() noexcept;
-
-// The process's default heap. Its allocations throw EOutOfMemory (with ENOMEM as the last
-// error) instead of returning nothing.
-std::pmr::memory_resource* processHeap() noexcept;
 
 } // namespace platform
