@@ -44,9 +44,13 @@ quit_program() {
 # window manager that frames it to keep the frame's centre there.
 run_beside_probe
 [ "$probe_status" = 0 ] || fail "the X server kept another client waiting after the window was mapped: $(tr '\n' ';' <"$work/probe.log")"
-answered=$(sed -n 's/^answered after \([0-9]*\) ms$/\1/p' "$work/probe.log")
-((answered <= 100)) || fail "another client waited $answered ms after the window was mapped"
-echo "unanswered: another client answered $answered ms after the map"
+read -r waited held < <(sed -n 's/^answered after \([0-9]*\) us, held \([0-9]*\) us$/\1 \2/p' "$work/probe.log")
+[ -n "$held" ] || fail "the probe said nothing of its wait: $(tr '\n' ';' <"$work/probe.log")"
+# After the map the program holds the server for its size hints alone: on two cores (taskset
+# -c 0,1) beside other work, at most 232 us in 290 runs; the font, chosen under the grab, held it
+# 4.4 ms or more.
+((held <= 1200)) || fail "the X server held another client $held us after the window was mapped (answered after $waited us)"
+echo "unanswered: another client held $held us after the map (answered after $waited us)"
 read_mapped_area
 [ "$left,$top" = "$(((1024 - width) / 2)),$(((768 - height) / 2))" ] ||
     fail "client area ${width}x$height at $left,$top, not centred"

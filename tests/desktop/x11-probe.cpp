@@ -7,21 +7,29 @@
 //
 //   x11-probe SECONDS [--answer LEFT,RIGHT,TOP,BOTTOM]
 //
-// Prints "ready" once it listens, then "mapped WINDOW" and "answered after MS ms", or
-// "no answer within MS ms" when the server keeps it waiting. Exit status: 0 when the server
-// answered, 1 when it did not, 2 when no window was mapped within SECONDS.
+// Prints "ready" once it listens, then "mapped WINDOW" and "answered after US us, held HELD us",
+// or "no answer within MS ms" when the server keeps it waiting. HELD is the wait less the time
+// the server and the probe were ready to run and had no processor: on a loaded machine the
+// server waits its turn behind the program as long as a grab would hold it, and only the rest
+// is the grab's. Exit status: 0 when the server answered, 1 when it did not, 2 when no window
+// was mapped within SECONDS.
 #include "support/XcbReply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -53,6 +61,28 @@ testsupport::Owned<xcb_generic_event_t> nextEvent(xcb_connection_t* connection,
             return owned<xcb_generic_event_t>(nullptr);
         }
     }
+}
+
+// How long a thread has been ready to run without a processor (run_delay, in /proc's schedstat),
+// in microseconds; 0 where the kernel does not say.
+long long runDelayUs(const std::string& schedstat) {
+    std::ifstream file(schedstat);
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    return file >> running >> waiting ? static_cast<long long>(waiting / 1000) : 0;
+}
+
+// The schedstat of the X server's main thread, which serves every client, found through the
+// connection's peer.
+std::string serverSchedstat(xcb_connection_t* connection) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &peer, &size) !=
+            0 ||
+        peer.pid <= 0) {
+        return {};
+    }
+    return "/proc/" + std::to_string(peer.pid) + "/schedstat";
 }
 
 } // namespace
@@ -94,6 +124,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
+    xcb_window_t mapped = XCB_WINDOW_NONE;
     for (;;) {
         const auto event = nextEvent(connection, end);
         if (event == nullptr) {
@@ -113,13 +144,17 @@ int main(int argc, char** argv) {
             if (map->override_redirect != 0) {
                 continue;
             }
-            std::printf("mapped 0x%x\n", map->window);
+            mapped = map->window;
+            std::printf("mapped 0x%x\n", mapped);
             std::fflush(stdout);
             break;
         }
     }
 
     // Any question will do; its answer comes only once no other client holds the server.
+    const std::string server = serverSchedstat(connection);
+    const long long serverWaited = runDelayUs(server);
+    const long long probeWaited = runDelayUs("/proc/thread-self/schedstat");
     const auto asked = Clock::now();
     const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection);
     xcb_flush(connection);
@@ -129,9 +164,12 @@ int main(int argc, char** argv) {
         if (xcb_poll_for_reply(connection, cookie.sequence, &reply, nullptr) != 0 &&
             reply != nullptr) {
             std::free(reply);
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-            std::printf("answered after %lld ms\n", static_cast<long long>(ms.count()));
+            const long long waited =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked).count();
+            const long long unserved = runDelayUs(server) - serverWaited +
+                                       runDelayUs("/proc/thread-self/schedstat") - probeWaited;
+            std::printf("answered after %lld us, held %lld us\n", waited,
+                        std::max(0LL, waited - unserved));
             return 0;
         }
         pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};

@@ -57,11 +57,13 @@ public:
     // asked. The window's size and flags must be final by then.
     void ask();
 
-    // Shows the window through SHOW (which maps it), centred. The first time, on X11 the window
-    // manager is asked first which frame it will add (unless ask() has), and SHOW runs once it
-    // has answered, or at once where it is known not to answer: the window appears where it
-    // stays, and the window's thread never waits for the answer. Later shows run SHOW at once.
-    void show(std::function<void()> show);
+    // Shows the window through SHOW (which maps it), centred, then runs AFTERSHOW, with nothing
+    // held: what the window still needs before it is first painted, and may do while the window
+    // manager frames it. The first time, on X11 the window manager is asked first which frame it
+    // will add (unless ask() has), and SHOW runs once it has answered, or at once where it is
+    // known not to answer: the window appears where it stays, and the window's thread never
+    // waits for the answer. Later shows run both at once.
+    void show(std::function<void()> show, std::function<void()> afterShow);
 
     // Drops a show still waiting for the window manager's answer (the window is hidden again).
     void cancel();
@@ -79,6 +81,8 @@ private:
         Waiting,    // asked, the answer not yet read
     };
     Asking asking();
+    // Runs the show waiting, then what follows it.
+    void runShow();
     void showAnswered(const x11::FrameExtents& extents);
     void showUnanswered();
     void stopWaiting();
@@ -92,7 +96,8 @@ private:
 
     QWidget* const FWindow;
     bool FShownOnce = false;
-    std::function<void()> FShow; // a show waiting for the window manager's answer
+    std::function<void()> FShow;      // a show waiting for the window manager's answer
+    std::function<void()> FAfterShow; // what runs after it
     QTimer FAnswerWait;
     std::uint32_t FExtentsAtom = 0;
     std::optional<Asking> FAsking;
