@@ -17,15 +17,16 @@ start_xvfb
 xprop -root -spy _NET_SUPPORTED >/dev/null 2>&1 &
 pids+=($!)
 
-# Starts the probe (with ARGS), then the program once the probe listens; leaves the probe's
-# lines in $work/probe.log and its exit status in probe_status.
+# Starts the probe (with ARGS), then the program (or the command in the array beside, when set)
+# once the probe listens; leaves the probe's lines in $work/probe.log and its exit status in
+# probe_status.
 run_beside_probe() {  # ARG...
     : >"$work/probe.log"
     "$probe" 30 "$@" >"$work/probe.log" 2>&1 &
     local probe_pid=$!
     pids+=("$probe_pid")
     retry 10 grep -q '^ready$' "$work/probe.log" || fail "x11-probe did not start: $(cat "$work/probe.log")"
-    start_program "${beside:-$program}"
+    if [ -v 'beside[@]' ]; then start_program "${beside[@]}"; else start_program "$program"; fi
     probe_status=0
     wait "$probe_pid" || probe_status=$?
 }
@@ -83,8 +84,17 @@ echo "answered: frame $((width + 8))x$((height + 27)) centred at $outer_left,$ou
 quit_program
 
 # Asked while the window is built: the Qt test checks the window from inside.
-beside=$frameask run_beside_probe --answer 3,5,20,7
+beside=("$frameask" askedWhileTheWindowIsBuilt)
+run_beside_probe --answer 3,5,20,7
 wait "$program_pid" || fail "the question was not asked while the window was built: $(cat "$work/program.log")"
 [ "$probe_status" = 0 ] || fail "the X server kept another client waiting: $(tr '\n' ';' <"$work/probe.log")"
 expect_grab none
 echo "asked while built: the window was mapped at its first show"
+
+# Unanswered again, seen from inside: the font is chosen after the grab, yet before anything is
+# painted.
+beside=("$frameask" firstPaintWithoutAnAnswer)
+run_beside_probe
+wait "$program_pid" || fail "the window was painted in another font than the layout's: $(cat "$work/program.log")"
+expect_grab "across the map and the size hints"
+echo "unanswered: painted in the layout's font from the first paint on"
