@@ -1,19 +1,25 @@
 // Where a window is centred on the screen: its outer frame, on the primary screen, placed
 // before the window is first mapped from the frame the window manager says it will add.
 //
-// The first show takes one of these paths, by window manager:
+// The first show takes one of these paths, by window manager (the README points here):
 //
-// | window manager          | path                                 | why                        |
-// |-------------------------|--------------------------------------|----------------------------|
-// | openbox, mutter, xfwm4; | ask for the frame, map on the answer | they answer within a few   |
-// | mutter's Xwayland       |                                      | milliseconds               |
-// | KWin                    | centre gravity, under a server grab  | it never answers           |
-// | another that announces  | the same, kFrameAnswerWait later     | only the time tells it     |
-// | frames, never answers   |                                      | from a slow one            |
-// | i3; sway's Xwayland     | centred, again at the first exposure | they announce no frames    |
-// | Weston's Xwayland       | centred before the window is created | it takes no later move     |
-// | KWin's Xwayland         | left to the compositor               | it centres a new window    |
-// | native Wayland          | left to the compositor               | a client has no say there  |
+// | window manager          | path                                      | why                   |
+// |-------------------------|-------------------------------------------|-----------------------|
+// | openbox, mutter, xfwm4; | asked while the form is built; mapped on  | they answer within a  |
+// | mutter's Xwayland       | the answer, the frame centred from it (at | few milliseconds      |
+// |                         | once if it came before the show)          |                       |
+// | KWin (X11)              | centred without a frame, with centre      | it announces frames   |
+// |                         | gravity, at once; the server grabbed      | but never answers for |
+// |                         | across the map and the gravity only       | a window not framed   |
+// | another that announces  | the same, kFrameAnswerWait (250 ms) after | only the time tells   |
+// | frames, gives no answer | the show; left to the compositor on a     | it from a slow one    |
+// |                         | compositor's Xwayland                     |                       |
+// | i3; sway's and Weston's | centred without a frame before the window | they announce no      |
+// | Xwayland; none at all   | is created, again at the first exposure   | frames; Weston takes  |
+// |                         | if a frame counts by then                 | no later move         |
+// | KWin's Xwayland         | left to KWin                              | it centres a new      |
+// |                         |                                           | window itself         |
+// | native Wayland          | left to the compositor                    | a client has no say   |
 #pragma once
 
 #include "platform/desktop/X11.h"
