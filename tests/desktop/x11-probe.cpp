@@ -82,11 +82,10 @@ long long runDelayUs(const std::string& schedstat) {
 // The schedstat of the X server's main thread, which serves every client, found through the
 // connection's peer.
 std::string serverSchedstat(xcb_connection_t* connection) {
+    const int socket = xcb_get_file_descriptor(connection);
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &peer, &size) !=
-            0 ||
-        peer.pid <= 0) {
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0) {
         return {};
     }
     return "/proc/" + std::to_string(peer.pid) + "/schedstat";
@@ -151,6 +150,10 @@ public:
         // Asked on the other connection: the recording one is the reader's.
         const auto disabled = owned(
             xcb_request_check(FControl, xcb_record_disable_context_checked(FControl, FContext)));
+        if (disabled != nullptr) {
+            // No end of the record will come: the reader is woken by the connection's end.
+            shutdown(xcb_get_file_descriptor(FData.get()), SHUT_RDWR);
+        }
         FReader.join();
         xcb_record_free_context(FControl, FContext);
         xcb_flush(FControl);
