@@ -14,13 +14,14 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev libwayland-dev \
 	qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libc-l10n
 # The tests, on top of those: GoogleTest, the reference hash tools, an X server with a window
-# manager and the tools that drive it, a second Qt style, the accessibility bus a screen
-# reader reads, FUSE for the test medium that holds, slows and fails reads, the sources of the
-# locales the tests in other languages make, a font with Chinese and Japanese letters, and Perl,
-# whose Time::HiRes gives the scripts a monotonic clock in milliseconds.
+# manager and the tools that drive it, xcb's binding of the server's record of a client's
+# requests, a second Qt style, the accessibility bus a screen reader reads, FUSE for the test
+# medium that holds, slows and fails reads, the sources of the locales the tests in other
+# languages make, a font with Chinese and Japanese letters, and Perl, whose Time::HiRes gives
+# the scripts a monotonic clock in milliseconds.
 TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time perl \
-	xvfb xauth xdotool openbox x11-utils xclip imagemagick fonts-dejavu-core qt6ct \
-	locales fonts-wqy-microhei \
+	xvfb xauth xdotool openbox x11-utils libxcb-record0-dev xclip imagemagick fonts-dejavu-core \
+	qt6ct locales fonts-wqy-microhei \
 	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi \
 	fuse3 libfuse3-dev

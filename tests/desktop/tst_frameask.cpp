@@ -1,12 +1,19 @@
-// The question about the frame asked while the window is still being built: on an X server
-// whose only other client (x11-probe --answer 3,5,20,7) answers frame requests, the main window
-// has asked before it is shown, and the first show, with the answer read by then, maps the
-// window at once with its frame centred. Run by centring.sh.
+// The first show on the X server that centring.sh runs beside x11-probe. Beside a probe that
+// answers frame requests (x11-probe --answer 3,5,20,7), askedWhileTheWindowIsBuilt: the main
+// window has asked before it is shown, and the first show, with the answer read by then, maps
+// the window at once with its frame centred. Beside one that never answers,
+// firstPaintWithoutAnAnswer: the window is mapped under a server grab once the answer is given
+// up, and it is painted in the layout's font from its first paint on, though the font is chosen
+// only after the grab.
 #include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "support/XcbReply.h"
 #include "uMain.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -70,6 +77,33 @@ private slots:
         QCOMPARE(QSize(geometry->width, geometry->height), QSize(321, 130));
         QCOMPARE(QPoint(geometry->x - 3, geometry->y - 20),
                  QPoint((screen.width() - 321 - 8) / 2, (screen.height() - 130 - 27) / 2));
+        delete frmMain;
+        frmMain = nullptr;
+    }
+
+    void firstPaintWithoutAnAnswer() {
+        QVERIFY2(connection() != nullptr, "not on X11");
+        Application::instance()->createForm(frmMain);
+        // The fonts of the form and of a control at their first paints.
+        struct FirstPaints : QObject {
+            QHash<QObject*, QFont> fonts;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && !fonts.contains(watched)) {
+                    fonts.insert(watched, static_cast<QWidget*>(watched)->font());
+                }
+                return false;
+            }
+        } paints;
+        auto* compute = frmMain->findChild<QPushButton*>("btnComputeHash");
+        QVERIFY(compute != nullptr);
+        frmMain->installEventFilter(&paints);
+        compute->installEventFilter(&paints);
+        frmMain->show();
+        QTRY_COMPARE(paints.fonts.size(), 2);
+        const QFont layout = platform::ui::Form::fontForLineHeight(13);
+        QVERIFY(QFontInfo(layout).pixelSize() != QFontInfo(QApplication::font()).pixelSize());
+        QCOMPARE(paints.fonts.value(frmMain), layout);
+        QCOMPARE(paints.fonts.value(compute), layout);
         delete frmMain;
         frmMain = nullptr;
     }

@@ -1,5 +1,6 @@
 // An empty title that stays empty: on X11 Qt never leaves a window's title empty, it falls back
-// to the application's name.
+// to the application's name (seen with Qt 6.4.2, Debian 12's: a box with no caption shows
+// "Orvalis"; no upstream report is known). e2e.compute fails without it.
 #pragma once
 
 class QWidget;

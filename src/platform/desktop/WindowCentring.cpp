@@ -83,17 +83,20 @@ WindowCentring::Asking WindowCentring::asking() {
     return *(FAsking = Asking::Waiting);
 }
 
-void WindowCentring::show(std::function<void()> show) {
+void WindowCentring::show(std::function<void()> show, std::function<void()> afterShow) {
     if (FShow) {
         FShow = std::move(show);
+        FAfterShow = std::move(afterShow);
         return;
     }
     if (FShownOnce) {
         show();
+        afterShow();
         return;
     }
     FShownOnce = true;
     FShow = std::move(show);
+    FAfterShow = std::move(afterShow);
     switch (asking()) {
     case Asking::Unframed:
         showUnframed();
@@ -118,7 +121,13 @@ void WindowCentring::cancel() {
     if (FShow) {
         stopWaiting();
         FShow = nullptr;
+        FAfterShow = nullptr;
     }
+}
+
+void WindowCentring::runShow() {
+    std::exchange(FShow, nullptr)();
+    std::exchange(FAfterShow, nullptr)();
 }
 
 void WindowCentring::stopWaiting() {
@@ -179,7 +188,7 @@ void WindowCentring::showAnswered(const x11::FrameExtents& extents) {
         FWindow->move(client -
                       (FWindow->geometry().topLeft() - FWindow->frameGeometry().topLeft()));
     }
-    std::exchange(FShow, nullptr)();
+    runShow();
 }
 
 void WindowCentring::showUnanswered() {
@@ -187,25 +196,28 @@ void WindowCentring::showUnanswered() {
     if (connection == nullptr || compositorPlaces()) {
         // A compositor's window manager for Xwayland is not held back by a server grab, and the
         // window was left unplaced for it (centre()): KWin centres a new window itself.
-        std::exchange(FShow, nullptr)();
+        runShow();
         return;
     }
     // The window manager frames the window only when it is mapped. Centred as if it had no
     // frame, with centre gravity the frame's centre goes where the client's would have been.
     // The toolkit writes its own gravity as it maps the window, so the window manager is held
-    // until that is changed.
+    // until that is changed, and no longer: every other client waits as long.
     centre();
     const auto window = static_cast<std::uint32_t>(FWindow->winId());
-    const x11::ServerGrab grab(connection);
-    std::exchange(FShow, nullptr)();
-    x11::setCentreGravity(connection, window);
+    {
+        const x11::ServerGrab grab(connection);
+        std::exchange(FShow, nullptr)();
+        x11::setCentreGravity(connection, window);
+    }
+    std::exchange(FAfterShow, nullptr)();
 }
 
 void WindowCentring::showUnframed() {
     // Created first, so that a frame the platform knows of already counts.
     FWindow->winId();
     centre();
-    std::exchange(FShow, nullptr)();
+    runShow();
     if (FWindow->frameGeometry().size() == FWindow->size() && FWindow->windowHandle() != nullptr) {
         FPending = true;
         FWindow->windowHandle()->installEventFilter(this);

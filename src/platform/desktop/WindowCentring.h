@@ -1,19 +1,25 @@
 // Where a window is centred on the screen: its outer frame, on the primary screen, placed
 // before the window is first mapped from the frame the window manager says it will add.
 //
-// The first show takes one of these paths, by window manager:
+// The first show takes one of these paths, by window manager (the README points here):
 //
-// | window manager          | path                                 | why                        |
-// |-------------------------|--------------------------------------|----------------------------|
-// | openbox, mutter, xfwm4; | ask for the frame, map on the answer | they answer within a few   |
-// | mutter's Xwayland       |                                      | milliseconds               |
-// | KWin                    | centre gravity, under a server grab  | it never answers           |
-// | another that announces  | the same, kFrameAnswerWait later     | only the time tells it     |
-// | frames, never answers   |                                      | from a slow one            |
-// | i3; sway's Xwayland     | centred, again at the first exposure | they announce no frames    |
-// | Weston's Xwayland       | centred before the window is created | it takes no later move     |
-// | KWin's Xwayland         | left to the compositor               | it centres a new window    |
-// | native Wayland          | left to the compositor               | a client has no say there  |
+// | window manager          | path                                      | why                   |
+// |-------------------------|-------------------------------------------|-----------------------|
+// | openbox, mutter, xfwm4; | asked while the form is built; mapped on  | they answer within a  |
+// | mutter's Xwayland       | the answer, the frame centred from it (at | few milliseconds      |
+// |                         | once if it came before the show)          |                       |
+// | KWin (X11)              | centred without a frame, with centre      | it announces frames   |
+// |                         | gravity, at once; the server grabbed      | but never answers for |
+// |                         | across the map and the gravity only       | a window not framed   |
+// | another that announces  | the same, kFrameAnswerWait (250 ms) after | only the time tells   |
+// | frames, gives no answer | the show; left to the compositor on a     | it from a slow one    |
+// |                         | compositor's Xwayland                     |                       |
+// | i3; sway's and Weston's | centred without a frame before the window | they announce no      |
+// | Xwayland; none at all   | is created, again at the first exposure   | frames; Weston takes  |
+// |                         | if a frame counts by then                 | no later move         |
+// | KWin's Xwayland         | left to KWin                              | it centres a new      |
+// |                         |                                           | window itself         |
+// | native Wayland          | left to the compositor                    | a client has no say   |
 #pragma once
 
 #include "platform/desktop/X11.h"
@@ -57,11 +63,13 @@ public:
     // asked. The window's size and flags must be final by then.
     void ask();
 
-    // Shows the window through SHOW (which maps it), centred. The first time, on X11 the window
-    // manager is asked first which frame it will add (unless ask() has), and SHOW runs once it
-    // has answered, or at once where it is known not to answer: the window appears where it
-    // stays, and the window's thread never waits for the answer. Later shows run SHOW at once.
-    void show(std::function<void()> show);
+    // Shows the window through SHOW (which maps it), centred, then runs AFTERSHOW, with nothing
+    // held: what the window still needs before it is first painted, and may do while the window
+    // manager frames it. The first time, on X11 the window manager is asked first which frame it
+    // will add (unless ask() has), and SHOW runs once it has answered, or at once where it is
+    // known not to answer: the window appears where it stays, and the window's thread never
+    // waits for the answer. Later shows run both at once.
+    void show(std::function<void()> show, std::function<void()> afterShow);
 
     // Drops a show still waiting for the window manager's answer (the window is hidden again).
     void cancel();
@@ -79,6 +87,8 @@ private:
         Waiting,    // asked, the answer not yet read
     };
     Asking asking();
+    // Runs the show waiting, then what follows it.
+    void runShow();
     void showAnswered(const x11::FrameExtents& extents);
     void showUnanswered();
     void stopWaiting();
@@ -92,7 +102,8 @@ private:
 
     QWidget* const FWindow;
     bool FShownOnce = false;
-    std::function<void()> FShow; // a show waiting for the window manager's answer
+    std::function<void()> FShow;      // a show waiting for the window manager's answer
+    std::function<void()> FAfterShow; // what runs after it
     QTimer FAnswerWait;
     std::uint32_t FExtentsAtom = 0;
     std::optional<Asking> FAsking;

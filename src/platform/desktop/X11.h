@@ -67,6 +67,9 @@ private:
 // Changes the window's size hints so that the window manager centres the frame where the
 // client asks to be centred (centre gravity). Written after the toolkit's own hints, which
 // it rewrites as it maps the window; under a ServerGrab the window manager sees only these.
+// Qt has no public way to choose a window's gravity: its xcb plugin (seen with Qt 6.4.2)
+// writes its own (north-west, where no frame is asked about) as it maps the window.
+// desktop.centring fails without it.
 void setCentreGravity(xcb_connection_t* connection, std::uint32_t window);
 
 } // namespace platform::desktop::x11

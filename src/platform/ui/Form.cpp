@@ -222,10 +222,8 @@ void Form::setVisible(bool visible) {
     if (!testAttribute(Qt::WA_WState_Created)) {
         FCentring->centre();
     }
-    FCentring->show([this] {
-        QWidget::setVisible(true);
-        useLayoutFont();
-    });
+    // The font is chosen after the map, and outside whatever the map holds of the window system.
+    FCentring->show([this] { QWidget::setVisible(true); }, [this] { useLayoutFont(); });
 }
 
 void Form::showEvent(QShowEvent* event) {
