@@ -28,13 +28,6 @@ namespace {
 // this many characters: a digest's 32-bit words, so every line is whole groups.
 constexpr int kGroup = 8;
 
-// The widest a message box may grow on `screen` before Qt cuts its text off.
-int widthLimit(const QScreen* screen, int frameWidth) {
-    const int available = screen->availableGeometry().width();
-    const int ceiling = available <= 1024 ? available : std::min(available - 480, 1000);
-    return std::min(ceiling, available - frameWidth);
-}
-
 QString inLines(const QString& text, int groupsPerLine) {
     QStringList lines;
     for (qsizetype at = 0; at < text.size(); at += qsizetype{groupsPerLine} * kGroup) {
@@ -62,14 +55,18 @@ MessageBoxWindow::MessageBoxWindow(Icon icon, const QString& caption, const QStr
 }
 
 void MessageBoxWindow::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
+    const bool first = !event->spontaneous();
+    if (first) {
         if (QLabel* label = textLabel()) {
             label->installEventFilter(this);
             label->setContextMenuPolicy(Qt::DefaultContextMenu);
         }
+    }
+    // Qt sizes the box for its text here, and places it over its owner.
+    QMessageBox::showEvent(event);
+    if (first) {
         breakLongRun();
     }
-    QMessageBox::showEvent(event);
     if (windowTitle().isEmpty()) {
         desktop::blankTitle(this);
     }
@@ -179,11 +176,14 @@ int MessageBoxWindow::frameWidth() const {
 }
 
 int MessageBoxWindow::limit() const {
-    // Qt sizes a box for the screen under the pointer; the box itself opens on its owner's.
-    // Whichever is narrower decides.
-    int result = widthLimit(screen(), frameWidth());
-    if (const QScreen* pointer = QGuiApplication::screenAt(QCursor::pos())) {
-        result = std::min(result, widthLimit(pointer, frameWidth()));
+    // The width Qt gave the box, which it keeps below a limit of its own for the screen, and
+    // no wider than the screen the box opens on and the one under the pointer leave for it
+    // with its frame.
+    int result = width();
+    for (const QScreen* shown : {screen(), QGuiApplication::screenAt(QCursor::pos())}) {
+        if (shown != nullptr) {
+            result = std::min(result, shown->availableGeometry().width() - frameWidth());
+        }
     }
     return result;
 }
@@ -195,8 +195,9 @@ int MessageBoxWindow::layoutWidth() {
 }
 
 // Qt breaks a text too wide for the box at its spaces; a digest has none, and Qt would cut it
-// off. It is shown instead in as few lines of whole groups as the screen allows, in a label of
-// its own, so the box's text stays the digest itself.
+// off. It is shown instead in as few lines of whole groups as the box's width allows, in a
+// label of its own, so the box's text stays the digest itself; the box is then sized for them
+// and placed again.
 void MessageBoxWindow::breakLongRun() {
     QLabel* label = textLabel();
     auto* grid = qobject_cast<QGridLayout*>(layout());
@@ -205,10 +206,13 @@ void MessageBoxWindow::breakLongRun() {
         !isOneWord()) {
         return;
     }
-    ensurePolished();
-    label->setWordWrap(false);
     const int widthLimit = limit();
+    // What the text needs on one line.
+    const bool wrapped = label->wordWrap();
+    label->setWordWrap(false);
     if (layoutWidth() <= widthLimit) {
+        label->setWordWrap(wrapped);
+        layoutWidth();
         return;
     }
     const int index = grid->indexOf(label);
@@ -230,12 +234,20 @@ void MessageBoxWindow::breakLongRun() {
     FLines->show();
 
     const int groups = int((whole.size() + kGroup - 1) / kGroup);
+    int width = 0;
     for (int lines = 2; lines <= groups; ++lines) {
         FLines->setText(inLines(whole, (groups + lines - 1) / lines));
-        if (layoutWidth() <= widthLimit) {
-            return;
+        width = layoutWidth();
+        if (width <= widthLimit) {
+            break;
         }
     }
+    setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                      : layout()->totalMinimumSize().height());
+    // Over its owner again, for the new size: it is not on the screen yet.
+    const bool moved = testAttribute(Qt::WA_Moved);
+    adjustPosition(parentWidget());
+    setAttribute(Qt::WA_Moved, moved);
 }
 
 } // namespace platform::ui
