@@ -4,6 +4,7 @@
 // factor (1, 1.5, 2).
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenFileDialog.h"
+#include "platform/ui/Translations.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
@@ -80,6 +81,8 @@ private slots:
     void copyGivesTheDigits();
     void copyAfterAnyMouseUse_data();
     void copyAfterAnyMouseUse();
+    void menuInTheUserLanguage_data();
+    void menuInTheUserLanguage();
     void fileDialogShowsItsColumnsWhole();
 
 private:
@@ -288,6 +291,60 @@ void BoxesTest::copyAfterAnyMouseUse() {
         label->setSelection(0, 0);
         QCOMPARE(copied(pressCopy), text);
         QVERIFY(box->isVisible());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::menuInTheUserLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("offered");
+    // The words of Qt's own text menus in each language, as Qt's translations have them.
+    QTest::newRow("C") << "C"
+                       << "&Copy|Select All|";
+    QTest::newRow("de") << "de"
+                        << "&Kopieren|Alles auswählen|";
+    QTest::newRow("es") << "es"
+                        << "&Copiar|Seleccionar todo|";
+    QTest::newRow("fr") << "fr"
+                        << "Cop&ier|Tout sélectionner|";
+    QTest::newRow("ja") << "ja"
+                        << "コピー(&C)|すべてを選択|";
+    QTest::newRow("ru") << "ru"
+                        << "&Копировать|Выделить всё|";
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "复制(&C)|全选|";
+}
+
+// The text's menu speaks the user's language, from the program's own catalogue, and its items
+// still do what they say.
+void BoxesTest::menuInTheUserLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QString, offered);
+    const Translations translations(QStringLiteral("orvalis"), QLocale(locale));
+    QCOMPARE(translations.language(), locale == QLatin1String("C") ? QString() : locale);
+    const QString text = kSha512Abc.left(32);
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* label = shownLabel(box);
+        QVERIFY(label != nullptr);
+        QString seen;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            for (QAction* action : menu->actions()) {
+                seen += action->text() + QLatin1Char('|');
+            }
+            // Select All, then the selection is the whole text.
+            menu->actions().constLast()->trigger();
+            menu->close();
+        });
+        const QPoint at = label->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &event);
+        QCOMPARE(seen, offered);
+        QCOMPARE(label->selectedText(), text);
         box->button(QMessageBox::Ok)->click();
     });
     QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);

@@ -139,14 +139,15 @@ void MessageBoxWindow::selectAll() {
 }
 
 void MessageBoxWindow::showContextMenu(const QPoint& at) {
-    // The words, accelerators and translations of the toolkit's own text menus.
+    // The words and accelerators of the toolkit's own text menus, translated in the program's
+    // catalogue as Qt's translations word them.
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("msgbox_menu"));
-    QAction* copyAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
+    QAction* copyAction = menu.addAction(QCoreApplication::translate("MessageBoxWindow", "&Copy"),
                                          this, &MessageBoxWindow::copy);
     copyAction->setShortcut(QKeySequence::Copy);
     QAction* selectAllAction =
-        menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this,
+        menu.addAction(QCoreApplication::translate("MessageBoxWindow", "Select All"), this,
                        &MessageBoxWindow::selectAll);
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     menu.exec(at);
