@@ -6,11 +6,16 @@
 #include "support/EventQueue.h"
 #include "support/ModalDriver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <stdexcept>
@@ -19,6 +24,30 @@ using platform::ui::Application;
 using platform::ui::Form;
 using testsupport::ModalDriver;
 using testsupport::SeenModal;
+
+namespace {
+
+// The threads of Qt's thread pools, by the name Qt gives them.
+int pooledThreads() {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// An image large enough that Qt scales it in parts, one for each thread it may paint on.
+QImage paintedInParts() {
+    QImage image(2000, 2000, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    return image.scaled(1500, 1500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 // A form whose handlers throw on request and count how often they ran.
 class ProbeForm : public Form {
@@ -101,6 +130,20 @@ private:
     }
 
 private slots:
+    // First, before anything else paints: the threads Qt paints on are no more than the limits
+    // count for it, one a core and 8 at most, however many cores there are.
+    void paintingKeepsToTheThreadsCounted() {
+        QCOMPARE(pooledThreads(), 0);
+        QCOMPARE(Application::prepareProcess(), std::string());
+        QVERIFY(!paintedInParts().isNull());
+        const int cores = std::max(QThread::idealThreadCount(), 1);
+        const int started = pooledThreads();
+        QVERIFY2(started <= std::min(cores, 8),
+                 qPrintable(QString("%1 threads on %2 cores").arg(started).arg(cores)));
+        // Else nothing here would tell a larger pool.
+        QVERIFY2(cores == 1 || started > 1, "Qt paints in one part");
+    }
+
     void cleanup() {
         delete form;
         form = nullptr;
