@@ -29,13 +29,18 @@ QtMessageHandler gNextHandler = nullptr;
 // them whatever the cores.
 constexpr int kPaintingThreads = 8;
 
-// Qt paints large areas in parts on a pool of threads and waits for every part; a part given to
-// a thread that could not start is never painted, and the window waits for it for good. Qt says
-// no more than this warning, whichever thread it was, so any thread Qt cannot start ends the
-// program with a word on why, rather than leave a window that no longer answers.
+// Qt paints large images in parts on its global thread pool and waits for every part. In Qt
+// 6.4.2 a pool whose new thread cannot start keeps the part for that thread, which never runs
+// it, and the window waits for good. No public call tells that one of Qt's own threads did not
+// start: QThread::start says so only in this warning, whose text is Qt 6.4.2's. So any thread
+// Qt cannot start ends the program with a word on why, rather than leave a window that no
+// longer answers. tests/window/tst_application.cpp checks that Qt still waits and that its
+// warning still reads so.
+constexpr QLatin1StringView kThreadCreationWarning("QThread::start: Thread creation error");
+
 void endWhenAThreadCannotStart(QtMsgType type, const QMessageLogContext& context,
                                const QString& message) {
-    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+    if (message.startsWith(kThreadCreationWarning)) {
         std::fprintf(stderr, "%s: cannot go on: the toolkit could not start a thread %s\n",
                      gProgramName.empty() ? "orvalis" : gProgramName.c_str(),
                      qUtf8Printable(message.mid(message.indexOf(QLatin1Char('(')))));
