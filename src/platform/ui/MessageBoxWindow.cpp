@@ -154,7 +154,17 @@ void MessageBoxWindow::showContextMenu(const QPoint& at) {
 }
 
 QLabel* MessageBoxWindow::textLabel() const {
-    return findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    // Found by what it holds, not by the name Qt gives it: the icon's label holds no text.
+    const QString shown = text();
+    if (shown.isEmpty()) {
+        return nullptr;
+    }
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label != FLines && label->text() == shown) {
+            return label;
+        }
+    }
+    return nullptr;
 }
 
 void MessageBoxWindow::copy() {
