@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -106,7 +107,16 @@ bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
             copy();
             return true;
         }
+        // Once the label has taken the key, which may have selected.
+        QTimer::singleShot(0, this, &MessageBoxWindow::offerSelection);
         break;
+    case QEvent::MouseButtonRelease: {
+        // The label offers the selection a drag made, with the box's line breaks in it; the
+        // box's own goes in its place before anyone can ask for it.
+        const bool taken = static_cast<QObject*>(label)->event(event);
+        offerSelection();
+        return taken;
+    }
     case QEvent::MouseButtonDblClick:
         // A digest is one word to its reader, whatever lines it is shown in.
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isOneWord()) {
@@ -135,6 +145,7 @@ QLabel* MessageBoxWindow::shownLabel() const {
 void MessageBoxWindow::selectAll() {
     if (QLabel* label = shownLabel()) {
         label->setSelection(0, int(label->text().size()));
+        offerSelection();
     }
 }
 
@@ -167,15 +178,28 @@ QLabel* MessageBoxWindow::textLabel() const {
     return nullptr;
 }
 
-void MessageBoxWindow::copy() {
-    QString copied = text();
+QString MessageBoxWindow::selection() const {
     if (FLines != nullptr && FLines->hasSelectedText()) {
-        copied = FLines->selectedText();
-        copied.remove(QChar::ParagraphSeparator).remove(QChar::LineFeed);
-    } else if (const QLabel* label = textLabel(); label != nullptr && label->hasSelectedText()) {
-        copied = label->selectedText();
+        QString selected = FLines->selectedText();
+        return selected.remove(QChar::ParagraphSeparator).remove(QChar::LineFeed);
     }
-    QGuiApplication::clipboard()->setText(copied);
+    if (const QLabel* label = textLabel(); label != nullptr && label->hasSelectedText()) {
+        return label->selectedText();
+    }
+    return {};
+}
+
+void MessageBoxWindow::copy() {
+    const QString selected = selection();
+    QGuiApplication::clipboard()->setText(selected.isEmpty() ? text() : selected);
+}
+
+void MessageBoxWindow::offerSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (const QString selected = selection();
+        clipboard->supportsSelection() && !selected.isEmpty()) {
+        clipboard->setText(selected, QClipboard::Selection);
+    }
 }
 
 int MessageBoxWindow::frameWidth() const {
