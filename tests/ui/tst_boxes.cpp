@@ -81,6 +81,8 @@ private slots:
     void copyGivesTheDigits();
     void copyAfterAnyMouseUse_data();
     void copyAfterAnyMouseUse();
+    void textStandsBetweenEqualMargins_data();
+    void textStandsBetweenEqualMargins();
     void menuInTheUserLanguage_data();
     void menuInTheUserLanguage();
     void fileDialogShowsItsColumnsWhole();
@@ -294,6 +296,50 @@ void BoxesTest::copyAfterAnyMouseUse() {
         box->button(QMessageBox::Ok)->click();
     });
     QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::textStandsBetweenEqualMargins_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<unsigned>("style");
+    QTest::newRow("SHA256, no icon") << kSha512Abc.left(64) << MB_OK;
+    QTest::newRow("SHA512, no icon") << kSha512Abc << MB_OK;
+    QTest::newRow("a failure, its icon")
+        << QStringLiteral("The file cannot be found.") << (MB_OK | MB_ICONERROR);
+}
+
+// Without an icon the text stands between equal margins; with one it stands right of it.
+void BoxesTest::textStandsBetweenEqualMargins() {
+    QFETCH(QString, text);
+    QFETCH(unsigned, style);
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* label = shownLabel(box);
+        QVERIFY(label != nullptr);
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        const int left = label->mapTo(box, label->contentsRect().topLeft()).x();
+        const int right = box->width() - (left + widest);
+        const auto margins = qPrintable(
+            QStringLiteral("%1 px left of the text, %2 px right of it").arg(left).arg(right));
+        QLabel* icon = nullptr;
+        for (QLabel* child : box->findChildren<QLabel*>()) {
+            if (child->isVisible() && !child->pixmap().isNull()) {
+                icon = child;
+            }
+        }
+        if ((style & MB_ICONERROR) != 0) {
+            QVERIFY(icon != nullptr);
+            QVERIFY2(icon->mapTo(box, QPoint(icon->width(), 0)).x() < left, margins);
+        } else {
+            QVERIFY(icon == nullptr);
+            QVERIFY2(std::abs(left - right) <= 2, margins);
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, text, QString(), style), IDOK);
     QCOMPARE(modals.boxes().size(), 1);
 }
 

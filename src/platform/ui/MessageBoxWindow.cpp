@@ -62,6 +62,9 @@ void MessageBoxWindow::showEvent(QShowEvent* event) {
             label->installEventFilter(this);
             label->setContextMenuPolicy(Qt::DefaultContextMenu);
         }
+        if (icon() == NoIcon) {
+            dropIconRoom();
+        }
     }
     // Qt sizes the box for its text here, and places it over its owner.
     QMessageBox::showEvent(event);
@@ -162,6 +165,29 @@ void MessageBoxWindow::showContextMenu(const QPoint& at) {
                        &MessageBoxWindow::selectAll);
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     menu.exec(at);
+}
+
+// Qt 6.4.2 keeps the room of an icon at the left of a box that has none, a spacer in the
+// layout's first column: the text stood 32 px from the left edge and 11 px from the right. The
+// room goes, and the text spans the first column too, so that it stands between the layout's
+// own margins, as in the desktop's boxes; the rows keep their heights.
+void MessageBoxWindow::dropIconRoom() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    QLabel* label = textLabel();
+    if (grid == nullptr || label == nullptr) {
+        return;
+    }
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    for (int index = 0; index < grid->count(); ++index) {
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        if (QSpacerItem* room = grid->itemAt(index)->spacerItem(); room != nullptr && column == 0) {
+            room->changeSize(0, room->sizeHint().height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
+    }
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    grid->addWidget(label, row, 0, rowSpan, column + columnSpan);
+    grid->invalidate();
 }
 
 QLabel* MessageBoxWindow::textLabel() const {

@@ -37,6 +37,8 @@ private:
     void offerSelection();
     void selectAll();
     void showContextMenu(const QPoint& at);
+    // A box without an icon: its text between equal margins.
+    void dropIconRoom();
     int frameWidth() const;
     int limit() const;
     int layoutWidth();
