@@ -22,11 +22,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <QtMath>
 
 #include <functional>
 
@@ -83,6 +85,8 @@ private slots:
     void copyAfterAnyMouseUse();
     void textStandsBetweenEqualMargins_data();
     void textStandsBetweenEqualMargins();
+    void iconIsSharp_data();
+    void iconIsSharp();
     void menuInTheUserLanguage_data();
     void menuInTheUserLanguage();
     void fileDialogShowsItsColumnsWhole();
@@ -340,6 +344,54 @@ void BoxesTest::textStandsBetweenEqualMargins() {
         box->button(QMessageBox::Ok)->click();
     });
     QCOMPARE(messageBox(&FOwner, text, QString(), style), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::iconIsSharp_data() {
+    QTest::addColumn<unsigned>("style");
+    QTest::newRow("error") << (MB_OK | MB_ICONERROR);
+    QTest::newRow("question") << (MB_YESNO | MB_ICONQUESTION);
+    QTest::newRow("information") << (MB_OK | MB_ICONINFORMATION);
+}
+
+// The icon has a device pixel for every one the screen shows, at any scale, and is no blank.
+void BoxesTest::iconIsSharp() {
+    QFETCH(unsigned, style);
+    const bool question = (style & 0xF) == MB_YESNO;
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* icon = nullptr;
+        for (QLabel* child : box->findChildren<QLabel*>()) {
+            if (child->isVisible() && !child->pixmap().isNull()) {
+                icon = child;
+            }
+        }
+        QVERIFY(icon != nullptr);
+        const QPixmap pixmap = icon->pixmap();
+        const qreal ratio = box->devicePixelRatioF();
+        const QSizeF shown = pixmap.deviceIndependentSize();
+        QVERIFY2(pixmap.width() >= qCeil(shown.width() * ratio) &&
+                     pixmap.height() >= qCeil(shown.height() * ratio),
+                 qPrintable(QStringLiteral("a %1x%2 icon shown at %3x%4 on a screen of ratio %5")
+                                .arg(pixmap.width())
+                                .arg(pixmap.height())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(ratio)));
+        const QImage image = pixmap.toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 255) {
+                    colours.insert(image.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY2(colours.size() >= 2, "the icon is blank");
+        box->button(question ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, QStringLiteral("Some text."), QString(), style),
+             question ? IDNO : IDOK);
     QCOMPARE(modals.boxes().size(), 1);
 }
 

@@ -11,14 +11,19 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -28,6 +33,77 @@ namespace {
 // A run of characters with nothing to break it at, too wide for the box, is shown in lines of
 // this many characters: a digest's 32-bit words, so every line is whole groups.
 constexpr int kGroup = 8;
+
+// The desktop's icon theme's names for the boxes' icons.
+QString themeName(QMessageBox::Icon icon) {
+    switch (icon) {
+    case QMessageBox::Critical:
+        return QStringLiteral("dialog-error");
+    case QMessageBox::Question:
+        return QStringLiteral("dialog-question");
+    case QMessageBox::Warning:
+        return QStringLiteral("dialog-warning");
+    default:
+        return QStringLiteral("dialog-information");
+    }
+}
+
+// The theme's icon at `ratio` device pixels a pixel. A theme lookup takes the size nearest to
+// the one asked for, smaller ones too, and never enlarges it: the smallest at least as large
+// is taken instead, and made smaller.
+QPixmap themePixmap(const QIcon& icon, const QSize& size, qreal ratio) {
+    const QSize needed(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+    QSize best;
+    for (const QSize& available : icon.availableSizes()) {
+        if (available.width() >= needed.width() &&
+            (best.isEmpty() || available.width() < best.width())) {
+            best = available;
+        }
+    }
+    QPixmap pixmap = icon.pixmap(best.isEmpty() ? needed : best);
+    if (pixmap.width() < needed.width()) {
+        return {};
+    }
+    pixmap = pixmap.scaled(needed, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+// A box's icon drawn at `ratio` device pixels a pixel, for a desktop whose icon theme has none:
+// a disc in the icon's colour with its white mark.
+QPixmap drawnIcon(QMessageBox::Icon icon, const QSize& size, qreal ratio) {
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = icon == QMessageBox::Critical  ? QColor(226, 16, 16)
+                          : icon == QMessageBox::Warning ? QColor(237, 180, 0)
+                                                         : QColor(52, 101, 164);
+    const QRectF disc = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(colour.darker(140), 1));
+    painter.setBrush(colour);
+    painter.drawEllipse(disc);
+    const qreal stroke = disc.width() / 8;
+    if (icon == QMessageBox::Critical) {
+        painter.setPen(QPen(Qt::white, stroke, Qt::SolidLine, Qt::RoundCap));
+        const QRectF cross = disc.adjusted(disc.width() * 0.3, disc.height() * 0.3,
+                                           -disc.width() * 0.3, -disc.height() * 0.3);
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    } else {
+        QFont mark = painter.font();
+        mark.setBold(true);
+        mark.setPixelSize(qRound(disc.height() * 0.7));
+        painter.setFont(mark);
+        painter.setPen(Qt::white);
+        painter.drawText(disc, Qt::AlignCenter,
+                         icon == QMessageBox::Question  ? QStringLiteral("?")
+                         : icon == QMessageBox::Warning ? QStringLiteral("!")
+                                                        : QStringLiteral("i"));
+    }
+    return pixmap;
+}
 
 QString inLines(const QString& text, int groupsPerLine) {
     QStringList lines;
@@ -64,6 +140,8 @@ void MessageBoxWindow::showEvent(QShowEvent* event) {
         }
         if (icon() == NoIcon) {
             dropIconRoom();
+        } else {
+            sharpenIcon();
         }
     }
     // Qt sizes the box for its text here, and places it over its owner.
@@ -188,6 +266,36 @@ void MessageBoxWindow::dropIconRoom() {
     grid->removeWidget(label);
     grid->addWidget(label, row, 0, rowSpan, column + columnSpan);
     grid->invalidate();
+}
+
+// Qt 6.4.2 makes the box's icon once, from the style's 32 px bitmaps at one device pixel a
+// pixel, and a scale of 1.5 or 2 then magnifies it beside sharp text. Where it falls short of
+// the screen's pixel ratio, the icon comes from the desktop's icon theme (scalable there), or
+// where the theme has none, drawn at the ratio.
+void MessageBoxWindow::sharpenIcon() {
+    QLabel* shown = nullptr;
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!label->pixmap().isNull()) {
+            shown = label;
+        }
+    }
+    if (shown == nullptr) {
+        return;
+    }
+    const QPixmap current = shown->pixmap();
+    const QSize size = current.deviceIndependentSize().toSize();
+    const qreal ratio = devicePixelRatioF();
+    const auto sharp = [&](const QPixmap& pixmap) {
+        return !pixmap.isNull() && pixmap.width() >= qCeil(size.width() * ratio);
+    };
+    if (sharp(current)) {
+        return;
+    }
+    QPixmap better = themePixmap(QIcon::fromTheme(themeName(icon())), size, ratio);
+    if (!sharp(better)) {
+        better = drawnIcon(icon(), size, ratio);
+    }
+    shown->setPixmap(better);
 }
 
 QLabel* MessageBoxWindow::textLabel() const {

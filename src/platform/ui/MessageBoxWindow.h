@@ -39,6 +39,8 @@ private:
     void showContextMenu(const QPoint& at);
     // A box without an icon: its text between equal margins.
     void dropIconRoom();
+    // A box with one: the icon as sharp as the screen shows it.
+    void sharpenIcon();
     int frameWidth() const;
     int limit() const;
     int layoutWidth();
