@@ -125,6 +125,17 @@
     </message>
 </context>
 <context>
+    <name>MessageBoxWindow</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copiar</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>&amp;Compute</source>

@@ -125,6 +125,17 @@
     </message>
 </context>
 <context>
+    <name>MessageBoxWindow</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>Cop&amp;ier</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>&amp;Compute</source>

@@ -125,6 +125,17 @@
     </message>
 </context>
 <context>
+    <name>MessageBoxWindow</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>&amp;Compute</source>

@@ -4,6 +4,7 @@
 // factor (1, 1.5, 2).
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenFileDialog.h"
+#include "platform/ui/Translations.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
@@ -21,11 +22,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <QtMath>
 
 #include <functional>
 
@@ -80,6 +83,12 @@ private slots:
     void copyGivesTheDigits();
     void copyAfterAnyMouseUse_data();
     void copyAfterAnyMouseUse();
+    void textStandsBetweenEqualMargins_data();
+    void textStandsBetweenEqualMargins();
+    void iconIsSharp_data();
+    void iconIsSharp();
+    void menuInTheUserLanguage_data();
+    void menuInTheUserLanguage();
     void fileDialogShowsItsColumnsWhole();
 
 private:
@@ -288,6 +297,152 @@ void BoxesTest::copyAfterAnyMouseUse() {
         label->setSelection(0, 0);
         QCOMPARE(copied(pressCopy), text);
         QVERIFY(box->isVisible());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::textStandsBetweenEqualMargins_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<unsigned>("style");
+    QTest::newRow("SHA256, no icon") << kSha512Abc.left(64) << MB_OK;
+    QTest::newRow("SHA512, no icon") << kSha512Abc << MB_OK;
+    QTest::newRow("a failure, its icon")
+        << QStringLiteral("The file cannot be found.") << (MB_OK | MB_ICONERROR);
+}
+
+// Without an icon the text stands between equal margins; with one it stands right of it.
+void BoxesTest::textStandsBetweenEqualMargins() {
+    QFETCH(QString, text);
+    QFETCH(unsigned, style);
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* label = shownLabel(box);
+        QVERIFY(label != nullptr);
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        const int left = label->mapTo(box, label->contentsRect().topLeft()).x();
+        const int right = box->width() - (left + widest);
+        const auto margins = qPrintable(
+            QStringLiteral("%1 px left of the text, %2 px right of it").arg(left).arg(right));
+        QLabel* icon = nullptr;
+        for (QLabel* child : box->findChildren<QLabel*>()) {
+            if (child->isVisible() && !child->pixmap().isNull()) {
+                icon = child;
+            }
+        }
+        if ((style & MB_ICONERROR) != 0) {
+            QVERIFY(icon != nullptr);
+            QVERIFY2(icon->mapTo(box, QPoint(icon->width(), 0)).x() < left, margins);
+        } else {
+            QVERIFY(icon == nullptr);
+            QVERIFY2(std::abs(left - right) <= 2, margins);
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, text, QString(), style), IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::iconIsSharp_data() {
+    QTest::addColumn<unsigned>("style");
+    QTest::newRow("error") << (MB_OK | MB_ICONERROR);
+    QTest::newRow("question") << (MB_YESNO | MB_ICONQUESTION);
+    QTest::newRow("information") << (MB_OK | MB_ICONINFORMATION);
+}
+
+// The icon has a device pixel for every one the screen shows, at any scale, and is no blank.
+void BoxesTest::iconIsSharp() {
+    QFETCH(unsigned, style);
+    const bool question = (style & 0xF) == MB_YESNO;
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* icon = nullptr;
+        for (QLabel* child : box->findChildren<QLabel*>()) {
+            if (child->isVisible() && !child->pixmap().isNull()) {
+                icon = child;
+            }
+        }
+        QVERIFY(icon != nullptr);
+        const QPixmap pixmap = icon->pixmap();
+        const qreal ratio = box->devicePixelRatioF();
+        const QSizeF shown = pixmap.deviceIndependentSize();
+        QVERIFY2(pixmap.width() >= qCeil(shown.width() * ratio) &&
+                     pixmap.height() >= qCeil(shown.height() * ratio),
+                 qPrintable(QStringLiteral("a %1x%2 icon shown at %3x%4 on a screen of ratio %5")
+                                .arg(pixmap.width())
+                                .arg(pixmap.height())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(ratio)));
+        const QImage image = pixmap.toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 255) {
+                    colours.insert(image.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY2(colours.size() >= 2, "the icon is blank");
+        box->button(question ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    QCOMPARE(messageBox(&FOwner, QStringLiteral("Some text."), QString(), style),
+             question ? IDNO : IDOK);
+    QCOMPARE(modals.boxes().size(), 1);
+}
+
+void BoxesTest::menuInTheUserLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("offered");
+    // The words of Qt's own text menus in each language, as Qt's translations have them.
+    QTest::newRow("C") << "C"
+                       << "&Copy|Select All|";
+    QTest::newRow("de") << "de"
+                        << "&Kopieren|Alles auswählen|";
+    QTest::newRow("es") << "es"
+                        << "&Copiar|Seleccionar todo|";
+    QTest::newRow("fr") << "fr"
+                        << "Cop&ier|Tout sélectionner|";
+    QTest::newRow("ja") << "ja"
+                        << "コピー(&C)|すべてを選択|";
+    QTest::newRow("ru") << "ru"
+                        << "&Копировать|Выделить всё|";
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "复制(&C)|全选|";
+}
+
+// The text's menu speaks the user's language, from the program's own catalogue, and its items
+// still do what they say.
+void BoxesTest::menuInTheUserLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QString, offered);
+    const Translations translations(QStringLiteral("orvalis"), QLocale(locale));
+    QCOMPARE(translations.language(), locale == QLatin1String("C") ? QString() : locale);
+    const QString text = kSha512Abc.left(32);
+    ModalDriver modals;
+    modals.onBox([&](QMessageBox* box) {
+        QLabel* label = shownLabel(box);
+        QVERIFY(label != nullptr);
+        QString seen;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            for (QAction* action : menu->actions()) {
+                seen += action->text() + QLatin1Char('|');
+            }
+            // Select All, then the selection is the whole text.
+            menu->actions().constLast()->trigger();
+            menu->close();
+        });
+        const QPoint at = label->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &event);
+        QCOMPARE(seen, offered);
+        QCOMPARE(label->selectedText(), text);
         box->button(QMessageBox::Ok)->click();
     });
     QCOMPARE(messageBox(&FOwner, text, QString(), MB_OK), IDOK);

@@ -6,19 +6,105 @@
 #include "support/EventQueue.h"
 #include "support/ModalDriver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QWindow>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 using platform::ui::Application;
 using platform::ui::Form;
 using testsupport::ModalDriver;
 using testsupport::SeenModal;
+
+namespace {
+
+// The threads of Qt's thread pools, by the name Qt gives them.
+int pooledThreads() {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// An image large enough that Qt scales it in parts, one for each thread it may paint on.
+QImage paintedInParts() {
+    QImage image(2000, 2000, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    return image.scaled(1500, 1500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+std::size_t mappedBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return std::stoul(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Run in a process of its own (ORVALIS_TEST_NO_THREAD set): paints in parts where no new thread
+// can start, every thread of the pool asking for more stack than the address space has left.
+// Exits 0 once painted, 3 when the painting still waits after 2 s (it takes under 20 ms on two
+// cores), or as the application object ends the program. `toolkitOnly` takes the
+// application's message handler away first.
+int paintWithNoThreadToStart(bool toolkitOnly) {
+    if (toolkitOnly) {
+        qInstallMessageHandler(nullptr);
+    }
+    std::mutex mutex;
+    std::condition_variable painted;
+    bool done = false;
+    // Started while threads still can.
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        if (!painted.wait_for(lock, std::chrono::seconds(2), [&] { return done; })) {
+            std::fputs("the painting still waits for its parts\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+    QThreadPool::globalInstance()->setStackSize(1U << 30);
+    rlimit space{};
+    getrlimit(RLIMIT_AS, &space);
+    space.rlim_cur = mappedBytes() + (std::size_t{512} << 20);
+    setrlimit(RLIMIT_AS, &space);
+    const bool drawn = !paintedInParts().isNull();
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    painted.notify_one();
+    watch.join();
+    return drawn ? 0 : 2;
+}
+
+} // namespace
 
 // A form whose handlers throw on request and count how often they ran.
 class ProbeForm : public Form {
@@ -101,6 +187,52 @@ private:
     }
 
 private slots:
+    // First, before anything else paints: the threads Qt paints on are no more than the limits
+    // count for it, one a core and 8 at most, however many cores there are.
+    void paintingKeepsToTheThreadsCounted() {
+        QCOMPARE(pooledThreads(), 0);
+        QCOMPARE(Application::prepareProcess(), std::string());
+        QVERIFY(!paintedInParts().isNull());
+        const int cores = std::max(QThread::idealThreadCount(), 1);
+        const int started = pooledThreads();
+        QVERIFY2(started <= std::min(cores, 8),
+                 qPrintable(QString("%1 threads on %2 cores").arg(started).arg(cores)));
+        // Else nothing here would tell a larger pool.
+        QVERIFY2(cores == 1 || started > 1, "Qt paints in one part");
+    }
+
+    // Qt alone waits for good for a part of the painting given to a thread that did not start;
+    // the application object ends the program instead, with a word on why.
+    void threadThatCannotStartEndsTheProgram_data() {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Qt alone") << QByteArray("toolkit") << 3
+                                  << "QThread::start: Thread creation error";
+        QTest::newRow("the application object")
+            << QByteArray("application") << EXIT_FAILURE
+            << "orvalis: cannot go on: the toolkit could not start a thread (";
+    }
+
+    void threadThatCannotStartEndsTheProgram() {
+        QFETCH(QByteArray, mode);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVALIS_TEST_NO_THREAD", QString::fromLatin1(mode));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(30000), "still running after 30 s");
+        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == exitCode,
+                 qPrintable(QString("exit code %1: %2").arg(child.exitCode()).arg(errors)));
+        QVERIFY2(errors.contains(said), qPrintable(errors));
+    }
+
     void cleanup() {
         delete form;
         form = nullptr;
@@ -352,6 +484,9 @@ private slots:
 int main(int argc, char* argv[]) {
     Application application(argc, argv);
     application.setTitle("Probe title");
+    if (const QByteArray mode = qgetenv("ORVALIS_TEST_NO_THREAD"); !mode.isEmpty()) {
+        return paintWithNoThreadToStart(mode == "toolkit");
+    }
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,7 +5,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "uMain.h"
 
-#include <QPixmapCache>
+#include <QGroupBox>
 #include <QStyle>
 #include <QTest>
 
@@ -13,6 +13,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -87,25 +89,62 @@ private slots:
         frmMain = nullptr;
     }
 
-    // The frame drawn from the image the group put into the cache is the frame that Fusion
-    // draws from the image it loads itself.
+    // The group draws its frame without Fusion's image, and it is the frame Fusion draws from
+    // its image round a group box of the same size, on a light palette and a dark one.
     void groupFrameIsFusionsOwn() {
         if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
             QSKIP("the frame's image is Fusion's");
         }
-        platform::ui::RadioGroup group;
-        group.resize(225, 97);
-        group.setItems({"MD5"});
-        const QImage cached = group.grab().toImage();
+        QPalette dark;
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            dark.setColor(role, QColor(32, 32, 32));
+        }
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+            dark.setColor(role, QColor(208, 208, 208));
+        }
+        const QList<QPalette> palettes = {QApplication::palette(), dark};
+        QList<QImage> ourFrames;
+        for (const QPalette& palette : palettes) {
+            platform::ui::RadioGroup group;
+            group.setPalette(palette);
+            group.resize(225, 97);
+            ourFrames.append(group.grab().toImage());
+        }
         QCOMPARE(imagePluginsLoaded(), QStringList());
-        QPixmapCache::clear();
-        const QImage loaded = group.grab().toImage();
-        // Loaded by Fusion itself this time, as the plugins it asked show.
-        QVERIFY(!imagePluginsLoaded().isEmpty());
-        QCOMPARE(cached, loaded);
-        // Not a blank: the frame is there.
-        QVERIFY(cached.pixel(0, 50) != cached.pixel(112, 50) ||
-                cached.pixel(1, 50) != cached.pixel(112, 50));
+        for (qsizetype index = 0; index < palettes.size(); ++index) {
+            const QImage& ours = ourFrames.at(index);
+            QGroupBox fusions;
+            fusions.setPalette(palettes.at(index));
+            fusions.resize(ours.size());
+            const QImage theirs = fusions.grab().toImage();
+            // Fusion loads its image itself, as the plugins it asked show.
+            QVERIFY(!imagePluginsLoaded().isEmpty());
+            QCOMPARE(ours.size(), theirs.size());
+            int worst = 0;
+            QPoint where;
+            for (int y = 0; y < ours.height(); ++y) {
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QRgb a = ours.pixel(x, y);
+                    const QRgb b = theirs.pixel(x, y);
+                    const int difference =
+                        std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                    if (difference > worst) {
+                        worst = difference;
+                        where = QPoint(x, y);
+                    }
+                }
+            }
+            // No more than a shade apart, which no eye tells from the same.
+            QVERIFY2(
+                worst <= 4,
+                qPrintable(
+                    QString("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
+            // Not a blank: the frame is there.
+            QVERIFY(ours.pixel(0, 50) != ours.pixel(112, 50) ||
+                    ours.pixel(1, 50) != ours.pixel(112, 50));
+        }
     }
 };
 

@@ -6,7 +6,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QSessionManager>
-#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -25,13 +25,22 @@ std::string gProgramName;
 
 QtMessageHandler gNextHandler = nullptr;
 
-// Qt paints large areas in parts on a pool of threads and waits for every part; a part given to
-// a thread that could not start is never painted, and the window waits for it for good. Qt says
-// no more than this warning, whichever thread it was, so any thread Qt cannot start ends the
-// program with a word on why, rather than leave a window that no longer answers.
+// How many threads Qt may paint on: a number of the program's own, so that the limits can count
+// them whatever the cores.
+constexpr int kPaintingThreads = 8;
+
+// Qt paints large images in parts on its global thread pool and waits for every part. In Qt
+// 6.4.2 a pool whose new thread cannot start keeps the part for that thread, which never runs
+// it, and the window waits for good. No public call tells that one of Qt's own threads did not
+// start: QThread::start says so only in this warning, whose text is Qt 6.4.2's. So any thread
+// Qt cannot start ends the program with a word on why, rather than leave a window that no
+// longer answers. tests/window/tst_application.cpp checks that Qt still waits and that its
+// warning still reads so.
+constexpr QLatin1StringView kThreadCreationWarning("QThread::start: Thread creation error");
+
 void endWhenAThreadCannotStart(QtMsgType type, const QMessageLogContext& context,
                                const QString& message) {
-    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+    if (message.startsWith(kThreadCreationWarning)) {
         std::fprintf(stderr, "%s: cannot go on: the toolkit could not start a thread %s\n",
                      gProgramName.empty() ? "orvalis" : gProgramName.c_str(),
                      qUtf8Printable(message.mid(message.indexOf(QLatin1Char('(')))));
@@ -73,11 +82,13 @@ std::string Application::prepareProcess() {
     platform::ProcessNeeds needs;
     // The most seen open at once, with a screen reader on the session bus, was 24; twice that.
     needs.descriptors = 48;
-    // Qt's painting pool (at most one thread per core, never more than 8), the window system's
-    // event queue, the D-Bus connection, the file dialog's file-system thread and the file's
-    // reader, and two more for what a desktop session adds.
-    const int cores = std::max(QThread::idealThreadCount(), 1);
-    needs.threads = static_cast<std::size_t>(std::min(cores, 8)) + 6;
+    // Qt's painting pool (the global one in Qt 6.4.2, one thread per core unless told
+    // otherwise; tests/window/tst_application.cpp checks that painting keeps to it), the window
+    // system's event queue, the D-Bus connection, the file dialog's file-system thread and the
+    // file's reader, and two more for what a desktop session adds.
+    QThreadPool* painting = QThreadPool::globalInstance();
+    painting->setMaxThreadCount(std::min(painting->maxThreadCount(), kPaintingThreads));
+    needs.threads = static_cast<std::size_t>(std::max(painting->maxThreadCount(), 1)) + 6;
     // The heap and the mappings that the window, the dialog and a computation add: about 12 MiB
     // at the least that lets them run, and the rest for a margin.
     needs.memory = std::size_t{32} << 20;

@@ -39,8 +39,9 @@ public:
 
     // Raises what the process's limits allow and checks that they leave room for the window,
     // its dialog and a computation: the descriptors they open and the threads that the toolkit
-    // and the engine start. Call it first, before anything else in the program: it returns a
-    // sentence that says what is missing, or an empty string when nothing is.
+    // and the engine start, Qt's painting threads bounded to a number of the program's own. Call it
+    // first, before anything else in the program: it returns a sentence that says what is missing,
+    // or an empty string when nothing is.
     static std::string prepareProcess();
 
     // The one application object of the process.

@@ -28,11 +28,19 @@ private:
     QLabel* shownLabel() const;
     // Whether the text has nothing to break it at: a digest, not a sentence.
     bool isOneWord() const;
-    // Copies the selection, or the whole text when nothing is selected; never the line breaks
-    // the box put in.
+    // What is selected, without the line breaks the box put in; empty when nothing is.
+    QString selection() const;
+    // Copies the selection, or the whole text when nothing is selected.
     void copy();
+    // On X11 a selection is also the one a middle click pastes (PRIMARY): the box offers there
+    // what copy() would copy of it.
+    void offerSelection();
     void selectAll();
     void showContextMenu(const QPoint& at);
+    // A box without an icon: its text between equal margins.
+    void dropIconRoom();
+    // A box with one: the icon as sharp as the screen shows it.
+    void sharpenIcon();
     int frameWidth() const;
     int limit() const;
     int layoutWidth();

@@ -4,29 +4,69 @@
 #include "platform/ui/FocusStyle.h"
 
 #include <QButtonGroup>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace platform::ui {
 namespace {
 
+// The frame of a group without a caption, as Fusion draws it: a line of translucent grey
+// with softened corners, one pixel inside it a faint shadow, the inside barely darkened, so it
+// reads alike on light and dark palettes. Drawn rather than taken from Fusion's own image, which
+// Fusion loads by file name: an image reader given a name and no format asks every image format
+// plugin there is whether it reads the file, and so loads them all, an SVG renderer among them,
+// for the window's first frame. `line` is the rectangle the frame's line runs round.
+void drawGroupFrame(QPainter* painter, const QRect& line) {
+    const QRect shadow = line.adjusted(1, 1, -1, -1);
+    // The four sides of `around`, short of `skip` pixels at each end.
+    const auto sides = [painter](const QRect& around, int skip, const QColor& colour) {
+        const int across = around.width() - 2 * skip;
+        const int down = around.height() - 2 * skip;
+        painter->fillRect(QRect(around.left() + skip, around.top(), across, 1), colour);
+        painter->fillRect(QRect(around.left() + skip, around.bottom(), across, 1), colour);
+        painter->fillRect(QRect(around.left(), around.top() + skip, 1, down), colour);
+        painter->fillRect(QRect(around.right(), around.top() + skip, 1, down), colour);
+    };
+    const auto corners = [painter](const QRect& around, const QColor& colour) {
+        for (const QPoint& corner :
+             {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()}) {
+            painter->fillRect(QRect(corner, QSize(1, 1)), colour);
+        }
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(shadow.adjusted(1, 1, -1, -1), QColor(0, 0, 0, 3));
+    sides(line, 2, QColor(117, 117, 117, 50));
+    // Next to each corner the line is a little darker, where it turns.
+    corners(line.adjusted(1, 0, -1, 0), QColor(96, 96, 96, 54));
+    corners(line.adjusted(0, 1, 0, -1), QColor(96, 96, 96, 54));
+    corners(line, QColor(39, 39, 39, 13));
+    sides(shadow, 1, QColor(0, 0, 0, 7));
+    corners(shadow, QColor(90, 90, 90, 31));
+    painter->restore();
+}
+
 // The desktop's style with the item metrics of the group, the focus shown, and the selected
 // item's mark in the text's own colour: Fusion dims it and makes it translucent, which on a
-// dark palette leaves a grey dot hard to tell from the dark circle it sits in.
+// dark palette leaves a grey dot hard to tell from the dark circle it sits in. The group wears
+// it too, for its frame.
 class ItemStyle : public FocusStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        if (element == PE_FrameGroupBox && drawsFrame(widget)) {
+            // The line runs one pixel inside the group's left edge and along its right and
+            // bottom edges; its top lies where the middle of a caption's line would be.
+            drawGroupFrame(painter, QRect(QPoint(option->rect.left() + 1,
+                                                 option->rect.top() + RadioGroup::FrameTop),
+                                          option->rect.bottomRight()));
+            return;
+        }
         if (element != PE_IndicatorRadioButton || !(option->state & State_On)) {
             FocusStyle::drawPrimitive(element, option, painter, widget);
             return;
@@ -57,47 +97,31 @@ public:
             return FocusStyle::pixelMetric(metric, option, widget);
         }
     }
-};
 
-// Qt's Fusion draws a group's frame from an image of its own, which it loads by file name; a
-// reader given a name and no format first asks every image format plugin there is whether it
-// reads the file, and so loads them all, an SVG renderer among them, for the window's first
-// frame. Read here by the PNG reader alone, the image goes into the pixmap cache under the key
-// that QPixmap::load looks for. Should a Qt of another version make its key differently, the
-// style loads the image itself, as it did before.
-void cacheFusionFrame() {
-    const QString name =
-        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
-    QImageReader reader(name, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        return;
-    }
-    // QPixmap::load's key: the absolute name, then the modification time in seconds, the size
-    // and the pixel type (0, a pixmap), each as the hex digits of its bytes in memory order,
-    // low digit first.
-    const QFileInfo info(name);
-    QString key = QLatin1String("qt_pixmap") + info.absoluteFilePath();
-    const auto appendHex = [&key](const auto value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t index = 0; index < sizeof value; ++index) {
-            key += QLatin1Char("0123456789abcdef"[bytes[index] & 0xf]);
-            key += QLatin1Char("0123456789abcdef"[bytes[index] >> 4]);
+private:
+    // Fusion's frame, for a group with no caption; other styles draw theirs without an image.
+    // A desktop's settings tool may put a proxy style of its own over Fusion (qt6ct does).
+    bool drawsFrame(const QWidget* widget) const {
+        const auto* group = qobject_cast<const QGroupBox*>(widget);
+        if (group == nullptr || !group->title().isEmpty() || group->isCheckable()) {
+            return false;
         }
-    };
-    appendHex(static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch()));
-    appendHex(static_cast<std::uint64_t>(info.size()));
-    appendHex(std::uint32_t{0});
-    QPixmapCache::insert(key, QPixmap::fromImage(image));
-}
+        const QStyle* style = baseStyle();
+        while (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
+            style = proxy->baseStyle();
+        }
+        return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+    }
+};
 
 } // namespace
 
 RadioGroup::RadioGroup(QWidget* parent)
     : QGroupBox(parent), FGroup(new QButtonGroup(this)), FItemStyle(new ItemStyle) {
-    // Owned by the group, and outlives its items (see the destructor).
+    // Owned by the group, worn by the group and its items, and outlives them (see the
+    // destructor).
     FItemStyle->setParent(this);
+    setStyle(FItemStyle);
     FGroup->setExclusive(true);
     // The group takes the focus only to hand it to the selected item, and it stands in the
     // tab order where that item does.
@@ -110,8 +134,10 @@ RadioGroup::RadioGroup(QWidget* parent)
 }
 
 RadioGroup::~RadioGroup() {
-    // The items go first: they use the style, which goes with the group's other children.
+    // The style goes with the group's other children: the items go first, and the group
+    // takes the application's style again.
     qDeleteAll(FButtons);
+    setStyle(nullptr);
 }
 
 QRadioButton* RadioGroup::button(int index) const {
@@ -170,18 +196,6 @@ void RadioGroup::setColumns(int columns) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     arrange();
-}
-
-void RadioGroup::paintEvent(QPaintEvent* event) {
-    // Once for the process, before Fusion first draws a frame: the cache keeps the image for
-    // every group painted after this one.
-    static bool frameCached = false;
-    if (!frameCached &&
-        style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
-        frameCached = true;
-        cacheFusionFrame();
-    }
-    QGroupBox::paintEvent(event);
 }
 
 void RadioGroup::arrange() {

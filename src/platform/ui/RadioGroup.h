@@ -25,6 +25,9 @@ public:
     static constexpr int RightMargin = 3;
     static constexpr int TopMargin = 15;
     static constexpr int BottomMargin = 6;
+    // How far below the group's top the line of its frame runs, where the group draws its
+    // frame itself (in Fusion, without a caption).
+    static constexpr int FrameTop = 4;
 
     // An item's check mark and the room after it, narrower than the desktop style's so that
     // an item's text has the width of the cell less these.
@@ -52,7 +55,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
