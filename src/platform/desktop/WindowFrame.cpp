@@ -144,23 +144,20 @@ void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
 void WindowFrame::placeButtons() {
     QStyleOptionTitleBar option;
     initOption(option);
-    const Qt::WindowFlags flags = option.titleBarFlags;
     const struct {
         QToolButton* button;
-        bool shown;
         QStyle::SubControl control;
         QStyle::StandardPixmap icon;
     } buttons[] = {
-        {FMinimize, flags.testFlag(Qt::WindowMinimizeButtonHint), QStyle::SC_TitleBarMinButton,
-         QStyle::SP_TitleBarMinButton},
-        {FClose, flags.testFlag(Qt::WindowSystemMenuHint), QStyle::SC_TitleBarCloseButton,
-         QStyle::SP_TitleBarCloseButton},
+        {FMinimize, QStyle::SC_TitleBarMinButton, QStyle::SP_TitleBarMinButton},
+        {FClose, QStyle::SC_TitleBarCloseButton, QStyle::SP_TitleBarCloseButton},
     };
-    for (const auto& [button, shown, control, icon] : buttons) {
+    for (const auto& [button, control, icon] : buttons) {
+        // The style gives no place to a button the option's flags leave out.
         const QRect place = style()->subControlRect(QStyle::CC_TitleBar, &option, control, this);
         button->setIcon(style()->standardIcon(icon, &option, this));
         button->setGeometry(place);
-        button->setVisible(shown && !place.isEmpty());
+        button->setVisible(!place.isEmpty());
     }
 }
 
