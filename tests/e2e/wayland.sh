@@ -98,8 +98,18 @@ settled_bar_colour() {  # TITLE
     first=$(bar_colour "$1") && second=$(bar_colour "$1") &&
         [ "$first" = "$second" ] && echo "$second"
 }
+# Whether the settled bar of the window titled TITLE shows COLOUR, give or take the last steps
+# of a fade, which two pictures in a row can show alike.
 same_bar_colour() {  # TITLE COLOUR
-    [ "$(settled_bar_colour "$1")" = "$2" ]
+    local shown channel
+    shown=$(settled_bar_colour "$1") || return 1
+    local -a these others
+    IFS=, read -r -a these <<<"$(tr -dc '0-9,' <<<"$shown")"
+    IFS=, read -r -a others <<<"$(tr -dc '0-9,' <<<"$2")"
+    [ "${#these[@]}" = 3 ] && [ "${#others[@]}" = 3 ] || return 1
+    for channel in 0 1 2; do
+        [ $((these[channel] - others[channel])) -le 4 ] && [ $((others[channel] - these[channel])) -le 4 ] || return 1
+    done
 }
 
 # MD5, the item selected at start, over a file typed into the file dialog; each key goes once
