@@ -1,5 +1,5 @@
-// The frame the program draws itself around a fixed window where no one else draws a fitting
-// one: a title bar in the style's own look, and a thin border.
+// The frame the program draws itself around its windows where no one else draws a fitting one:
+// a title bar in the style's own look, and a thin border.
 #pragma once
 
 #include <QWidget>
@@ -10,18 +10,19 @@ class QToolButton;
 namespace platform::desktop {
 
 // Natively on a Wayland compositor that draws no frames, Qt draws one itself, and that frame
-// maximises and resizes any window. A fixed window gets this one instead: the window icon and
-// its title, a minimise button when the window's flags ask for one, a close button when they
-// ask for a close button, never a maximise button, no edge to resize by. The buttons are tool
-// buttons, as a dock widget's title has, so that screen readers find and press them; like those
-// they take no keyboard focus, and the window's tab order stays its own. Dragging the bar moves
-// the window; a double click on it does nothing. The window's client area keeps its size: the
-// frame is added around it, and a press there is the window's, not the frame's.
+// maximises and resizes any window. A fixed window gets this one instead, and so does Qt's file
+// dialog, so that every window of the program wears the same (the dialog keeps its size grip):
+// the window icon and its title, a minimise button when the window's flags ask for one, a close
+// button when they ask for a close button, never a maximise button, no edge to resize by. The
+// buttons are real buttons, as a dock widget's title has, so that screen readers find and press
+// them; like those they take no keyboard focus, and the window's tab order stays its own. Dragging
+// the bar moves the window; a double click on it does nothing. The window's client area keeps its
+// size: the frame is added around it, and a press there is the window's, not the frame's.
 class WindowFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // Whether fixed windows get this frame here: only natively on Wayland when the compositor
+    // Whether the windows get this frame here: only natively on Wayland when the compositor
     // offers to draw no frame (asked once, on the first call).
     static bool wanted();
 
