@@ -1,23 +1,30 @@
 // The frame a fixed window draws itself where the compositor draws none: which buttons its title
 // bar offers for each set of window flags and what they do, found by clicking the whole bar as a
-// user could; the client area it leaves; the title it shows; the bar's active look.
+// user could and through a screen reader's view of the window; the client area it leaves; the
+// title it shows; the bar's active look; the buttons' names in the user's language.
 #include "platform/desktop/WindowFrame.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Translations.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTest>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 using namespace platform::desktop;
 using platform::ui::StatusBar;
+using platform::ui::Translations;
 
 namespace {
 
@@ -100,6 +107,31 @@ void clickAt(QWidget& window, const QPoint& position) {
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, position);
 }
 
+// The buttons a screen reader finds anywhere under INTERFACE and can see, in the tree's order.
+QList<QAccessibleInterface*> visibleButtons(QAccessibleInterface* interface) {
+    QList<QAccessibleInterface*> found;
+    for (int index = 0; index < interface->childCount(); ++index) {
+        QAccessibleInterface* child = interface->child(index);
+        if (child == nullptr || child->state().invisible) {
+            continue;
+        }
+        if (child->role() == QAccessible::Button) {
+            found << child;
+        }
+        found << visibleButtons(child);
+    }
+    return found;
+}
+
+// What a screen reader finds at POSITION on the screen, asking from WINDOW down, as readers do.
+QAccessibleInterface* readerFindsAt(QWidget& window, const QPoint& position) {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&window);
+    while (QAccessibleInterface* deeper = found->childAt(position.x(), position.y())) {
+        found = deeper;
+    }
+    return found;
+}
+
 } // namespace
 
 class WindowFrameTest : public QObject {
@@ -112,6 +144,7 @@ private slots:
     void closeButtonAsksTheWindow();
     void frameTakesOnlyItsBarAndBorder();
     void clientAreaKeepsItsSize();
+    void layoutStaysInsideTheFrame_data();
     void layoutStaysInsideTheFrame();
     void titleInTheWindowsFont_data();
     void titleInTheWindowsFont();
@@ -119,9 +152,10 @@ private slots:
     void titleAsTheWindowShowsIt();
     void barShowsWhetherTheWindowIsActive();
     void borderRunsAllRound();
-    void screenReadersFindTheTitleBar();
     void screenReadersPressTheBarsButtons_data();
     void screenReadersPressTheBarsButtons();
+    void buttonsNamedInTheUsersLanguage_data();
+    void buttonsNamedInTheUsersLanguage();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -209,8 +243,6 @@ void WindowFrameTest::barOffersWhatTheFlagsAsk() {
     }
     QVERIFY2(!window.maximised, "a click on the bar maximised the window");
     QCOMPARE(window.size(), size);
-    QCOMPARE(frame->controlRect(QStyle::SC_TitleBarMinButton).isEmpty(), !minimises);
-    QCOMPARE(frame->controlRect(QStyle::SC_TitleBarCloseButton).isEmpty(), !closes);
 }
 
 // The close button closes as the compositor's close does: through the window's close event,
@@ -219,21 +251,26 @@ void WindowFrameTest::closeButtonAsksTheWindow() {
     Client window(Qt::Window | kTitled | kClosable);
     WindowFrame* frame = framedAndShown(window);
     QVERIFY(frame != nullptr);
-    const QPoint close = frame->controlRect(QStyle::SC_TitleBarCloseButton).center();
+    const QList<QAccessibleInterface*> buttons =
+        visibleButtons(QAccessible::queryAccessibleInterface(&window));
+    QCOMPARE(buttons.size(), 1);
+    const QPoint close = window.mapFromGlobal(buttons.first()->rect().center());
+    QWindow* handle = window.windowHandle();
 
     window.refuseClose = true;
-    QTest::mouseClick(frame, Qt::LeftButton, {}, close);
+    clickAt(window, close);
     QCOMPARE(window.closeEvents, 1);
     QVERIFY2(window.isVisible(), "a refused close closed the window");
 
     // A press that leaves the button before the release is no click.
     window.refuseClose = false;
-    QTest::mousePress(frame, Qt::LeftButton, {}, close);
-    QTest::mouseMove(frame, QPoint(frame->width() / 2, close.y()));
-    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, close.y()));
+    const QPoint away(window.width() / 2, close.y());
+    QTest::mousePress(handle, Qt::LeftButton, {}, close);
+    QTest::mouseMove(handle, away);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, away);
     QCOMPARE(window.closeEvents, 1);
 
-    QTest::mouseClick(frame, Qt::LeftButton, {}, close);
+    clickAt(window, close);
     QCOMPARE(window.closeEvents, 2);
     QVERIFY(!window.isVisible());
 }
@@ -295,35 +332,84 @@ void WindowFrameTest::clientAreaKeepsItsSize() {
     QCOMPARE(window.childAt(QPoint(window.width() / 2, top / 2)), frame);
 }
 
-// A window laid out by a layout (a message box) keeps all of it below the bar and inside the
-// border, and grows by the frame.
-void WindowFrameTest::layoutStaysInsideTheFrame() {
-    QMessageBox plain(QMessageBox::Information, QString(), QStringLiteral("0123456789ABCDEF"),
-                      QMessageBox::Ok);
-    plain.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plain));
-    QMessageBox framed(QMessageBox::Information, QString(), QStringLiteral("0123456789ABCDEF"),
-                       QMessageBox::Ok);
-    const WindowFrame* frame = WindowFrame::install(&framed);
-    framed.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&framed));
+using Dialog = std::function<std::unique_ptr<QDialog>()>;
+Q_DECLARE_METATYPE(Dialog)
 
-    const QRect client = framed.rect().adjusted(frame->border(), frame->topThickness(),
-                                                -frame->border(), -frame->border());
-    QCOMPARE(framed.contentsRect(), client);
-    // Grown as the box laid itself out, the frame still leaves the client area to the box.
-    for (const QPoint& point : {client.topLeft(), client.topRight(), client.center(),
-                                client.bottomLeft(), client.bottomRight()}) {
-        QVERIFY(framed.childAt(point) != frame);
+void WindowFrameTest::layoutStaysInsideTheFrame_data() {
+    QTest::addColumn<Dialog>("make");
+    QTest::addColumn<bool>("sizable");
+
+    QTest::newRow("message box") << Dialog([] {
+        return std::make_unique<QMessageBox>(QMessageBox::Information, QString(),
+                                             QStringLiteral("0123456789ABCDEF"), QMessageBox::Ok);
+    }) << false;
+    // Qt's own file dialog, as the program opens it where the desktop brings none of its own.
+    QTest::newRow("file dialog") << Dialog([] {
+        auto dialog = std::make_unique<QFileDialog>();
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setSizeGripEnabled(true);
+        return dialog;
+    }) << true;
+}
+
+// A window laid out by a layout (a message box, the file dialog) keeps all of it below the bar
+// and inside the border, and a box grows by the frame; the bar offers the close alone. The
+// dialog, which can be resized, keeps the frame round it at its new size.
+void WindowFrameTest::layoutStaysInsideTheFrame() {
+    QFETCH(Dialog, make);
+    QFETCH(bool, sizable);
+
+    const std::unique_ptr<QDialog> plain = make();
+    plain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(plain.get()));
+    const std::unique_ptr<QDialog> framed = make();
+    WindowFrame* frame = WindowFrame::install(framed.get());
+    framed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(framed.get()));
+    if (sizable) {
+        // The file dialog opens at a size of Qt's own choosing, the frame inside it, but never
+        // smaller than its layout needs.
+        QCOMPARE(framed->size(), framed->size().expandedTo(framed->minimumSizeHint()));
+    } else {
+        QCOMPARE(framed->size(),
+                 plain->size().grownBy(QMargins(frame->border(), frame->topThickness(),
+                                                frame->border(), frame->border())));
     }
-    QCOMPARE(framed.childAt(QPoint(client.center().x(), 0)), frame);
-    for (const QWidget* child : framed.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child != frame && child->isVisible()) {
-            QVERIFY2(client.contains(child->geometry()), qPrintable(child->objectName()));
+
+    const QList<QSize> sizes = sizable
+                                   ? QList<QSize>{framed->size(), framed->size() + QSize(90, 70)}
+                                   : QList<QSize>{framed->size()};
+    for (const QSize& size : sizes) {
+        framed->resize(size);
+        QTRY_COMPARE(framed->size(), size);
+        const QRect client = framed->rect().adjusted(frame->border(), frame->topThickness(),
+                                                     -frame->border(), -frame->border());
+        QCOMPARE(framed->contentsRect(), client);
+        QCOMPARE(frame->geometry(), framed->rect());
+        // Grown as the dialog laid itself out, the frame still leaves the client area to it.
+        for (const QPoint& point : {client.topLeft(), client.topRight(), client.center(),
+                                    client.bottomLeft(), client.bottomRight()}) {
+            QVERIFY(framed->childAt(point) != frame);
         }
+        QCOMPARE(framed->childAt(QPoint(client.center().x(), 0)), frame);
+        for (const QWidget* child : framed->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            // QDialog keeps its size grip at the window's corner, where a frame's grip would be.
+            if (child != frame && child->isVisible() && !qobject_cast<const QSizeGrip*>(child)) {
+                QVERIFY2(client.contains(child->geometry()), child->metaObject()->className());
+            }
+        }
+        const QList<QAccessibleInterface*> buttons =
+            visibleButtons(QAccessible::queryAccessibleInterface(frame));
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(QAccessible::Name), QStringLiteral("Close"));
+        const QRect close(framed->mapFromGlobal(buttons.first()->rect().topLeft()),
+                          buttons.first()->rect().size());
+        QVERIFY2(close.right() < framed->width() - frame->border() &&
+                     close.right() > framed->width() - frame->topThickness() &&
+                     close.bottom() < frame->topThickness(),
+                 "the close button is not at the bar's end");
     }
-    QCOMPARE(framed.size(), plain.size().grownBy(QMargins(frame->border(), frame->topThickness(),
-                                                          frame->border(), frame->border())));
 }
 
 void WindowFrameTest::titleInTheWindowsFont_data() {
@@ -376,8 +462,8 @@ void WindowFrameTest::titleAsTheWindowShowsIt_data() {
     QTest::newRow("the marker thrice, apart") << "[*] [*]x[*]";
 }
 
-// A form's caption is its title as it stands, Qt's "[*]" marker included: the bar and a screen
-// reader show the title Qt gives the window, from the first paint on and after a new caption.
+// A form's caption is its title as it stands, Qt's "[*]" marker included: the bar shows the title
+// Qt gives the window, from the first paint on and after a new caption.
 void WindowFrameTest::titleAsTheWindowShowsIt() {
     QFETCH(QString, caption);
 
@@ -391,12 +477,9 @@ void WindowFrameTest::titleAsTheWindowShowsIt() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(painted, caption);
     QCOMPARE(form.windowHandle()->title(), caption);
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame);
-    QCOMPARE(bar->text(QAccessible::Name), caption);
 
     form.setCaption(caption + QStringLiteral(" [*]"));
     QCOMPARE(frame->title(), caption + QStringLiteral(" [*]"));
-    QCOMPARE(bar->text(QAccessible::Name), caption + QStringLiteral(" [*]"));
 }
 
 // The bar looks different while its window has the keyboard, as a frame does.
@@ -468,26 +551,6 @@ void WindowFrameTest::borderRunsAllRound() {
     }
 }
 
-// Among the window's children a screen reader finds a title bar named by the title it shows,
-// not a nameless filler.
-void WindowFrameTest::screenReadersFindTheTitleBar() {
-    Client window(Qt::Window | kTitled | kClosable);
-    window.setWindowTitle(QStringLiteral("Orvalis"));
-    WindowFrame* frame = framedAndShown(window);
-    QVERIFY(frame != nullptr);
-    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(&window);
-    QVERIFY(parent != nullptr);
-    QAccessibleInterface* bar = nullptr;
-    for (int index = 0; index < parent->childCount(); ++index) {
-        if (parent->child(index)->object() == frame) {
-            bar = parent->child(index);
-        }
-    }
-    QVERIFY2(bar != nullptr, "the frame is not among the window's accessible children");
-    QCOMPARE(bar->role(), QAccessible::TitleBar);
-    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Orvalis"));
-}
-
 void WindowFrameTest::screenReadersPressTheBarsButtons_data() {
     QTest::addColumn<Qt::WindowFlags>("flags");
     QTest::addColumn<QStringList>("names");
@@ -503,9 +566,9 @@ void WindowFrameTest::screenReadersPressTheBarsButtons_data() {
     QTest::newRow("question") << (Qt::Dialog | kTitled) << QStringList{};
 }
 
-// The bar's buttons are the title bar's children for a screen reader: named buttons where the
-// bar shows them, found there again, and pressed by the reader they do what a click does. The
-// close is the window's to refuse, as a click's is.
+// A screen reader finds the buttons the bar shows among the window's, named, in the bar on the
+// screen, and again where it asks what lies at a point; pressed by the reader they do what a
+// click does. The close is the window's to refuse, as a click's is.
 void WindowFrameTest::screenReadersPressTheBarsButtons() {
     QFETCH(Qt::WindowFlags, flags);
     QFETCH(QStringList, names);
@@ -516,33 +579,28 @@ void WindowFrameTest::screenReadersPressTheBarsButtons() {
     window.move(57, 43);
     WindowFrame* frame = framedAndShown(window);
     QVERIFY(frame != nullptr);
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame);
-    QVERIFY(bar != nullptr);
-    QCOMPARE(bar->role(), QAccessible::TitleBar);
     const QRect barOnScreen(frame->mapToGlobal(QPoint(0, 0)),
                             QSize(frame->width(), frame->topThickness()));
     QCOMPARE(barOnScreen.topLeft(), QPoint(57, 43));
 
-    QCOMPARE(bar->childCount(), names.size());
-    for (int index = 0; index < bar->childCount(); ++index) {
-        QAccessibleInterface* button = bar->child(index);
-        QVERIFY(button != nullptr);
-        QVERIFY(button->isValid());
-        QCOMPARE(button->role(), QAccessible::Button);
-        QCOMPARE(button->text(QAccessible::Name), names.at(index));
-        QCOMPARE(button->parent(), bar);
-        QCOMPARE(bar->indexOfChild(button), index);
-        QCOMPARE(bar->child(index), button);
+    const QList<QAccessibleInterface*> buttons =
+        visibleButtons(QAccessible::queryAccessibleInterface(&window));
+    QStringList found;
+    for (QAccessibleInterface* button : buttons) {
+        found << button->text(QAccessible::Name);
+    }
+    QCOMPARE(found, names);
+    for (QAccessibleInterface* button : buttons) {
+        const QString name = button->text(QAccessible::Name);
         const QRect rect = button->rect();
-        QVERIFY2(!rect.isEmpty() && barOnScreen.contains(rect), qPrintable(names.at(index)));
-        QCOMPARE(bar->childAt(rect.center().x(), rect.center().y()), button);
-        QVERIFY(!button->state().invisible);
+        QVERIFY2(!rect.isEmpty() && barOnScreen.contains(rect), qPrintable(name));
+        QCOMPARE(readerFindsAt(window, rect.center()), button);
 
         QAccessibleActionInterface* action = button->actionInterface();
         QVERIFY(action != nullptr);
-        QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
         action->doAction(QAccessibleActionInterface::pressAction());
-        if (names.at(index) == QStringLiteral("Minimize")) {
+        if (name == QStringLiteral("Minimize")) {
             QTRY_COMPARE(window.minimisations, 1);
             showAgain(window);
         } else {
@@ -552,6 +610,55 @@ void WindowFrameTest::screenReadersPressTheBarsButtons() {
     }
     QCOMPARE(window.minimisations, names.contains(QStringLiteral("Minimize")) ? 1 : 0);
     QCOMPARE(window.closeEvents, names.contains(QStringLiteral("Close")) ? 1 : 0);
+    QVERIFY2(!window.focusWidget(), "a button of the frame took the keyboard focus");
+}
+
+void WindowFrameTest::buttonsNamedInTheUsersLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("minimize");
+    QTest::addColumn<QString>("close");
+
+    // The program's own catalogues (src/translations), as the user's locale chooses them.
+    QTest::newRow("C") << "C"
+                       << "Minimize"
+                       << "Close";
+    QTest::newRow("German") << "de_DE"
+                            << "Minimieren" << QString::fromUtf8("Schließen");
+    QTest::newRow("Japanese") << "ja_JP" << QString::fromUtf8("最小化")
+                              << QString::fromUtf8("閉じる");
+}
+
+// A screen reader reads the buttons' names, and a pointer resting on one shows its tip, in the
+// user's language: in the one chosen at the start, and in one chosen while the window is open.
+void WindowFrameTest::buttonsNamedInTheUsersLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QString, minimize);
+    QFETCH(QString, close);
+
+    const auto names = [](const QWidget& window) {
+        QStringList read;
+        for (QAccessibleInterface* button :
+             visibleButtons(QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&window)))) {
+            read << button->text(QAccessible::Name);
+        }
+        for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
+                read << button->toolTip();
+            }
+        }
+        return read;
+    };
+    const QStringList expected{minimize, close, minimize, close};
+    {
+        const Translations translations(QStringLiteral("orvalis"), QLocale(locale));
+        Client window(Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint);
+        QVERIFY(framedAndShown(window) != nullptr);
+        QCOMPARE(names(window), expected);
+    }
+    Client window(Qt::Window | kTitled | kClosable | Qt::WindowMinimizeButtonHint);
+    QVERIFY(framedAndShown(window) != nullptr);
+    const Translations later(QStringLiteral("orvalis"), QLocale(locale));
+    QTRY_COMPARE(names(window), expected);
 }
 
 QTEST_MAIN(WindowFrameTest)

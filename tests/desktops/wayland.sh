@@ -4,7 +4,8 @@
 # Wayland clipboard, and Alt+F4 ends the program with exit code 0. Where windows go and what a
 # blank caption shows are the compositor's here. The fixed window's frame, the program's own
 # where the compositor draws none (mutter) and the compositor's elsewhere, maximises nothing on
-# a double click. Screenshots of the window and the box go to SHOTS.
+# a double click; the file dialog wears the same frame as the window. Screenshots of the window,
+# the dialog (mutter) and the box go to SHOTS.
 program=$1 desktop=$2 shots=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../e2e/xsession.sh
@@ -138,9 +139,39 @@ retry 10 has_keyboard Orvalis || fail "the window lost the keyboard to a double 
 echo "$desktop: a double click on the window's frame ($frame) at $((left + width / 2)) $bar_y" \
     "maximised nothing; the window $width x $height at $left $top"
 
+# The colours on the screen 60 pixels right of the left edge of the surface whose top-left is at
+# LEFT TOP, from 8 pixels above it to 12 below, one a line: on the program's own frame, its bar
+# between the icon and the title, where the pointer found the surface give or take a few pixels.
+# Once the compositor has shown the window in: what two pictures in a row show alike.
+bar_colours() {  # LEFT TOP
+    local first second
+    first=$(column_colours "$@") && second=$(column_colours "$@") && [ "$first" = "$second" ] &&
+        echo "$second"
+}
+column_colours() {  # LEFT TOP
+    on_host import -window root png:- |
+        convert - -crop "1x21+$(($1 + 60))+$(($2 - 8))" +repage txt:- | grep -o 'srgb([0-9,]*)'
+}
+if [ "$desktop" = mutter-wayland ]; then
+    main_bar=$(retry 10 bar_colours "$left" "$top" | sed -n 12p)
+    [ -n "$main_bar" ] || fail "no settled picture of the window's bar"
+fi
+
 on_host xdotool key --clearmodifiers Return
 retry 10 requested 'xdg_toplevel.set_title("Open")' 1 || fail "Enter opened no file dialog"
 retry 10 has_keyboard Open || fail "$desktop gave the file dialog no keyboard"
+if [ "$desktop" = mutter-wayland ]; then
+    # Qt's file dialog wears the program's frame too, not Qt's plain grey one: its bar, with the
+    # keyboard, has the colours the main window's had with it.
+    dialog=$(surface_origin "$(surface_of Open)") || fail "the pointer found the file dialog nowhere"
+    read -r dialog_left dialog_top <<<"$dialog"
+    dialog_bar=$(retry 10 bar_colours "$dialog_left" "$dialog_top") ||
+        fail "no settled picture of the file dialog's bar"
+    on_host import -window root "$shots/dialog.png"
+    grep -qxF "$main_bar" <<<"$dialog_bar" ||
+        fail "the file dialog's title bar shows $(tr '\n' ' ' <<<"$dialog_bar"), the main window's $main_bar"
+    echo "$desktop: the file dialog wears the main window's frame ($main_bar at its bar's left)"
+fi
 on_host xdotool type --delay 20 "some file.bin"
 on_host xdotool key --clearmodifiers Return
 retry 30 requested 'xdg_toplevel.set_title' 3 || fail "no box after choosing the file"

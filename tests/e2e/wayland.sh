@@ -6,7 +6,7 @@
 # gives a box with a blank caption the program's name as its title; the test records both.
 # Weston draws no frames, so the fixed window draws its own: the test drags, double-clicks and
 # presses its title bar and checks that nothing maximises it, and that its close button asks
-# whether to cancel a computation as any close does.
+# whether to cancel a computation as any close does. The file dialog wears the same frame.
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
 source "$(dirname "$0")/xsession.sh"
@@ -84,12 +84,48 @@ border=$(((width - 321) / 2)) top=$((height - 130 - (width - 321) / 2))
 bar=$((top - border))
 echo "the frame: a $bar pixel title bar, $border pixel border; the window $width x $height"
 
+# The colour Weston shows in the title bar of the window titled TITLE, a quarter of its width in
+# from the left and 3 pixels down: between the icon and the title, and of the bar on any bar.
+bar_colour() {  # TITLE
+    local x1 y1 x2 _
+    read -r x1 y1 x2 _ < <(weston_view "$1") || return 1
+    host import -window root "$work/screen.png" 2>"$work/import.log" || return 1
+    convert "$work/screen.png" -format "%[pixel:p{$((x1 + (x2 - x1) / 4)),$((y1 + 3))}]" info:
+}
+# The same, once Weston has faded the window in: what two pictures in a row show alike.
+settled_bar_colour() {  # TITLE
+    local first second
+    first=$(bar_colour "$1") && second=$(bar_colour "$1") &&
+        [ "$first" = "$second" ] && echo "$second"
+}
+# Whether the settled bar of the window titled TITLE shows COLOUR, give or take the last steps
+# of a fade, which two pictures in a row can show alike.
+same_bar_colour() {  # TITLE COLOUR
+    local shown channel
+    shown=$(settled_bar_colour "$1") || return 1
+    local -a these others
+    IFS=, read -r -a these <<<"$(tr -dc '0-9,' <<<"$shown")"
+    IFS=, read -r -a others <<<"$(tr -dc '0-9,' <<<"$2")"
+    [ "${#these[@]}" = 3 ] && [ "${#others[@]}" = 3 ] || return 1
+    for channel in 0 1 2; do
+        [ $((these[channel] - others[channel])) -le 4 ] && [ $((others[channel] - these[channel])) -le 4 ] || return 1
+    done
+}
+
 # MD5, the item selected at start, over a file typed into the file dialog; each key goes once
 # the window it is meant for has the keyboard.
 retry 10 has_keyboard Orvalis || fail "Weston gave the window no keyboard: '$(keyboard_window)' has it"
+main_bar=$(retry 10 settled_bar_colour Orvalis) ||
+    fail "no settled picture of the window: $(cat "$work/import.log")"
 host xdotool key --clearmodifiers Return
 wait_request 'xdg_toplevel.set_title("Open")' || fail "Enter opened no file dialog"
 retry 10 has_keyboard Open || fail "Weston gave the file dialog no keyboard: '$(keyboard_window)' has it"
+
+# Qt's file dialog wears the frame the other windows wear, not Qt's own, a plain grey one with a
+# maximise button: its bar has the main window's colours (both have the keyboard when pictured).
+retry 10 same_bar_colour Open "$main_bar" ||
+    fail "the file dialog's title bar shows $(bar_colour Open), the main window's $main_bar"
+echo "the file dialog wears the main window's frame: $main_bar at the bar's left"
 host xdotool type --delay 20 "some file.bin"
 host xdotool key --clearmodifiers Return
 # The box asks for no title; Qt's Wayland plugin sends the program's name instead.

@@ -2,7 +2,6 @@
 // the compositor moves and minimises the window when the bar asks it to.
 #include "platform/desktop/WindowFrame.h"
 
-#include "platform/desktop/FrameAccessible.h"
 #include "platform/desktop/Wayland.h"
 
 #include <QEvent>
@@ -11,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionTitleBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -29,10 +29,6 @@ constexpr int kTitlePadding = 4;
 // The buttons the bar may show. Maximise is never one of them: the window has a fixed size.
 constexpr Qt::WindowFlags kBarFlags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-
-bool isButton(QStyle::SubControl control) {
-    return control == QStyle::SC_TitleBarMinButton || control == QStyle::SC_TitleBarCloseButton;
-}
 
 } // namespace
 
@@ -67,8 +63,9 @@ WindowFrame* WindowFrame::install(QWidget* window) {
     return frame;
 }
 
-WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
-    installFrameAccessible();
+WindowFrame::WindowFrame(QWidget* window)
+    : QWidget(window), FWindow(window), FMinimize(new QToolButton(this)),
+      FClose(new QToolButton(this)) {
     setObjectName(QStringLiteral("orvalis_window_frame"));
     // The window's own font in bold, as the desktops' own bars draw a title; the desktop's title
     // font is a heading's, half as large again. Every field is set, so that the title keeps the
@@ -78,12 +75,25 @@ WindowFrame::WindowFrame(QWidget* window) : QWidget(window), FWindow(window) {
     title.setResolveMask(QFont::AllPropertiesResolved);
     setFont(title);
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
     // Measured once: the window's contents margins hold the bar from now on.
     QStyleOptionTitleBar option;
     initOption(option);
     FBarHeight = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this),
                           fontMetrics().height() + 2 * kTitlePadding);
+
+    FMinimize->setObjectName(QStringLiteral("orvalis_frame_minimize"));
+    FClose->setObjectName(QStringLiteral("orvalis_frame_close"));
+    for (QToolButton* button : {FMinimize, FClose}) {
+        // Out of the window's tab order, as a frame's buttons are: the keyboard closes and
+        // minimises through the compositor's keys.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(false);
+    }
+    // The window's close, as the compositor's or Alt+F4 would ask for it: it may be refused.
+    connect(FMinimize, &QToolButton::clicked, window, &QWidget::showMinimized);
+    connect(FClose, &QToolButton::clicked, window, &QWidget::close);
+    nameButtons();
+    placeButtons();
     lower();
     window->installEventFilter(this);
 }
@@ -107,6 +117,7 @@ QString WindowFrame::title() const {
 
 void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
     option.initFrom(this);
+    option.rect = barRect();
     option.text = title();
     option.icon = FWindow->windowIcon();
     Qt::WindowFlags flags = FWindow->windowFlags() & kBarFlags;
@@ -117,8 +128,9 @@ void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
     }
     option.titleBarFlags = flags | Qt::Window;
     option.titleBarState = 0;
-    option.subControls = QStyle::SC_All;
-    option.activeSubControls = FPressed != QStyle::SC_None ? FPressed : FHovered;
+    // The style leaves room for the buttons the flags name; the tool buttons lie there.
+    option.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarSysMenu;
+    option.activeSubControls = QStyle::SC_None;
     if (FWindow->isActiveWindow()) {
         option.state |= QStyle::State_Active;
         option.titleBarState |= QStyle::State_Active;
@@ -127,65 +139,34 @@ void WindowFrame::initOption(QStyleOptionTitleBar& option) const {
         option.state &= ~QStyle::State_Active;
         option.palette.setCurrentColorGroup(QPalette::Inactive);
     }
-    if (FPressed != QStyle::SC_None && FPressed == FHovered) {
-        option.state |= QStyle::State_Sunken;
-    } else if (FHovered != QStyle::SC_None) {
-        option.state |= QStyle::State_MouseOver;
-    }
 }
 
-QRect WindowFrame::controlRect(QStyle::SubControl control) const {
+void WindowFrame::placeButtons() {
     QStyleOptionTitleBar option;
     initOption(option);
-    option.rect = barRect();
-    if (control != QStyle::SC_TitleBarLabel && control != QStyle::SC_TitleBarSysMenu &&
-        !isButton(control)) {
-        return {};
+    const struct {
+        QToolButton* button;
+        QStyle::SubControl control;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {
+        {FMinimize, QStyle::SC_TitleBarMinButton, QStyle::SP_TitleBarMinButton},
+        {FClose, QStyle::SC_TitleBarCloseButton, QStyle::SP_TitleBarCloseButton},
+    };
+    for (const auto& [button, control, icon] : buttons) {
+        // The style gives no place to a button the option's flags leave out.
+        const QRect place = style()->subControlRect(QStyle::CC_TitleBar, &option, control, this);
+        button->setIcon(style()->standardIcon(icon, &option, this));
+        button->setGeometry(place);
+        button->setVisible(!place.isEmpty());
     }
-    // The common style places a control whether or not the flags show it; the flags decide.
-    const Qt::WindowFlags flags = option.titleBarFlags;
-    if ((control == QStyle::SC_TitleBarMinButton &&
-         !flags.testFlag(Qt::WindowMinimizeButtonHint)) ||
-        (control == QStyle::SC_TitleBarCloseButton && !flags.testFlag(Qt::WindowSystemMenuHint)) ||
-        (control == QStyle::SC_TitleBarSysMenu && !flags.testFlag(Qt::WindowSystemMenuHint))) {
-        return {};
-    }
-    return style()->subControlRect(QStyle::CC_TitleBar, &option, control, this);
 }
 
-QList<QStyle::SubControl> WindowFrame::buttons() const {
-    QList<QStyle::SubControl> shown;
-    for (const QStyle::SubControl button :
-         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarCloseButton}) {
-        if (!controlRect(button).isEmpty()) {
-            shown << button;
-        }
-    }
-    return shown;
-}
-
-QStyle::SubControl WindowFrame::controlAt(const QPoint& position) const {
-    if (!barRect().contains(position)) {
-        return QStyle::SC_None;
-    }
-    for (const QStyle::SubControl button : buttons()) {
-        if (controlRect(button).contains(position)) {
-            return button;
-        }
-    }
-    return QStyle::SC_TitleBarLabel;
-}
-
-void WindowFrame::activate(QStyle::SubControl button) {
-    if (!buttons().contains(button)) {
-        return;
-    }
-    if (button == QStyle::SC_TitleBarMinButton) {
-        FWindow->showMinimized();
-    } else if (button == QStyle::SC_TitleBarCloseButton) {
-        // The same close as the compositor's or Alt+F4: the window may still refuse it.
-        FWindow->close();
-    }
+void WindowFrame::nameButtons() {
+    // A screen reader reads the name; a pointer that rests on the button shows the tip.
+    FMinimize->setAccessibleName(tr("Minimize"));
+    FMinimize->setToolTip(tr("Minimize"));
+    FClose->setAccessibleName(tr("Close"));
+    FClose->setToolTip(tr("Close"));
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -207,9 +188,21 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowFrame::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::StyleChange) {
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+    case QEvent::PaletteChange:
         update();
+        break;
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        placeButtons();
+        update();
+        break;
+    case QEvent::LanguageChange:
+        nameButtons();
+        break;
+    default:
+        break;
     }
     QWidget::changeEvent(event);
 }
@@ -219,6 +212,7 @@ void WindowFrame::resizeEvent(QResizeEvent* event) {
     // on the client area they surround is the window's own, as under a compositor's frame.
     const QRect client = rect().adjusted(kBorder, topThickness(), -kBorder, -kBorder);
     setMask(QRegion(rect()).subtracted(QRegion(client)));
+    placeButtons();
     QWidget::resizeEvent(event);
 }
 
@@ -226,7 +220,6 @@ void WindowFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QStyleOptionTitleBar option;
     initOption(option);
-    option.rect = barRect();
     style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
 
     // Filled rather than stroked: a pen's line lies half a pixel off the edge at a scale other
@@ -242,59 +235,21 @@ void WindowFrame::paintEvent(QPaintEvent*) {
 }
 
 void WindowFrame::mousePressEvent(QMouseEvent* event) {
+    // The buttons take their own presses; the rest of the bar moves the window.
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
-    const QStyle::SubControl control = controlAt(event->position().toPoint());
     event->accept();
-    if (isButton(control)) {
-        FPressed = control;
-        FHovered = control;
-        update();
-    } else if (control != QStyle::SC_None && FWindow->windowHandle() != nullptr) {
+    if (barRect().contains(event->position().toPoint()) && FWindow->windowHandle() != nullptr) {
         // The compositor moves the window; the program never learns where it is.
         FWindow->windowHandle()->startSystemMove();
-    }
-}
-
-void WindowFrame::mouseMoveEvent(QMouseEvent* event) {
-    QStyle::SubControl control = controlAt(event->position().toPoint());
-    if (!isButton(control)) {
-        control = QStyle::SC_None;
-    }
-    if (control != FHovered) {
-        FHovered = control;
-        update();
-    }
-    event->accept();
-}
-
-void WindowFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || FPressed == QStyle::SC_None) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const QStyle::SubControl pressed = FPressed;
-    FPressed = QStyle::SC_None;
-    update();
-    if (controlAt(event->position().toPoint()) == pressed) {
-        activate(pressed);
     }
 }
 
 void WindowFrame::mouseDoubleClickEvent(QMouseEvent* event) {
     // A frame's double click would maximise; this window keeps its size.
     event->accept();
-}
-
-void WindowFrame::leaveEvent(QEvent* event) {
-    if (FHovered != QStyle::SC_None) {
-        FHovered = QStyle::SC_None;
-        update();
-    }
-    QWidget::leaveEvent(event);
 }
 
 } // namespace platform::desktop

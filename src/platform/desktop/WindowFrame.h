@@ -1,25 +1,28 @@
-// The frame the program draws itself around a fixed window where no one else draws a fitting
-// one: a title bar in the style's own look, and a thin border.
+// The frame the program draws itself around its windows where no one else draws a fitting one:
+// a title bar in the style's own look, and a thin border.
 #pragma once
 
-#include <QStyle>
 #include <QWidget>
 
 class QStyleOptionTitleBar;
+class QToolButton;
 
 namespace platform::desktop {
 
 // Natively on a Wayland compositor that draws no frames, Qt draws one itself, and that frame
-// maximises and resizes any window. A fixed window gets this one instead: the window icon and
-// its title, a minimise button when the window's flags ask for one, a close button when they
-// ask for a close button, never a maximise button, no edge to resize by. Dragging the bar moves
-// the window; a double click on it does nothing. The window's client area keeps its size: the
-// frame is added around it, and a press there is the window's, not the frame's.
+// maximises and resizes any window. A fixed window gets this one instead, and so does Qt's file
+// dialog, so that every window of the program wears the same (the dialog keeps its size grip):
+// the window icon and its title, a minimise button when the window's flags ask for one, a close
+// button when they ask for a close button, never a maximise button, no edge to resize by. The
+// buttons are real buttons, as a dock widget's title has, so that screen readers find and press
+// them; like those they take no keyboard focus, and the window's tab order stays its own. Dragging
+// the bar moves the window; a double click on it does nothing. The window's client area keeps its
+// size: the frame is added around it, and a press there is the window's, not the frame's.
 class WindowFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // Whether fixed windows get this frame here: only natively on Wayland when the compositor
+    // Whether the windows get this frame here: only natively on Wayland when the compositor
     // offers to draw no frame (asked once, on the first call).
     static bool wanted();
 
@@ -36,27 +39,13 @@ public:
     // created.
     QString title() const;
 
-    // Where the bar shows CONTROL (SC_TitleBarMinButton and the like), in the frame's
-    // coordinates; empty when the bar has no such control.
-    QRect controlRect(QStyle::SubControl control) const;
-
-    // The buttons the bar shows (SC_TitleBarMinButton, SC_TitleBarCloseButton), in reading order.
-    QList<QStyle::SubControl> buttons() const;
-
-    // Does what a click on BUTTON does: minimises the window, or asks it to close, which it may
-    // refuse.
-    void activate(QStyle::SubControl button);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     static constexpr int kBorder = 1;
@@ -65,12 +54,13 @@ private:
 
     QRect barRect() const;
     void initOption(QStyleOptionTitleBar& option) const;
-    QStyle::SubControl controlAt(const QPoint& position) const;
+    void placeButtons();
+    void nameButtons();
 
     QWidget* FWindow;
     int FBarHeight = 0;
-    QStyle::SubControl FPressed = QStyle::SC_None;
-    QStyle::SubControl FHovered = QStyle::SC_None;
+    QToolButton* FMinimize;
+    QToolButton* FClose;
 };
 
 } // namespace platform::desktop

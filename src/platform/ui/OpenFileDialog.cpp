@@ -1,6 +1,8 @@
 // The choice of the input file, through Qt's file dialog.
 #include "platform/ui/OpenFileDialog.h"
 
+#include "platform/desktop/WindowFrame.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDateTime>
@@ -240,6 +242,10 @@ bool chooseFile(QWidget* owner, QString& path) {
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     dialog.setIconProvider(&icons);
     dialog.setSizeGripEnabled(true);
+    // The program's other windows wear the frame the program draws itself; so does Qt's dialog.
+    if (desktop::WindowFrame::wanted()) {
+        desktop::WindowFrame::install(&dialog);
+    }
     new ColumnsFit(&dialog);
     new TypedFileFirst(&dialog);
     if (dialog.exec() != QDialog::Accepted) {
