@@ -115,6 +115,10 @@ void TfrmMain::btnComputeHashClick(QObject*) {
     if (!getOpenFileName(this, FileName)) {
         return;
     }
+    ComputeFile(toFileName(FileName));
+}
+
+void TfrmMain::ComputeFile(const std::filesystem::path& FileName) {
     FBusy = true;
     // A close refused after the last progress report of an earlier computation (or while its
     // outcome stood open) belongs to that computation, not to this one.
@@ -132,7 +136,7 @@ void TfrmMain::btnComputeHashClick(QObject*) {
         const std::uint32_t Start = platform::tickCount();
         barStatus->setPanelText(1, QStringLiteral("..."));
         const THashAlgorithm& Row = HashAlgorithms[static_cast<std::size_t>(rgHashes->itemIndex())];
-        Result = ComputeFileHash(toFileName(FileName), HashProgressProc, Digest, Row.ProviderName,
+        Result = ComputeFileHash(FileName, HashProgressProc, Digest, Row.ProviderName,
                                  Row.ProviderType, Row.AlgId);
         // Unsigned subtraction, so a wrap of the tick count in between does no harm.
         const std::uint32_t Elapsed = platform::tickCount() - Start;

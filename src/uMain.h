@@ -42,6 +42,10 @@ private:
     platform::ui::RadioGroup* rgHashes = nullptr;
     platform::ui::StatusBar* barStatus = nullptr;
 
+    // The command from the moment it has a file: the computation of `FileName` (the file's
+    // own bytes) with the selected algorithm, and its outcome.
+    void ComputeFile(const std::filesystem::path& FileName);
+
     // The outcome of a computation that returned, and of one that failed at `Step`.
     void ShowResult(std::int32_t Result, const std::string& Digest);
     void ShowFailure(const QString& Step);
