@@ -57,7 +57,8 @@ drag_onto_main() {  # ANSWER MIME=FILE...
     local answer=$1 before sx1 sy1 sx2 sy2 ox1 oy1 ox2 oy2 px py tx ty dx dy
     shift
     before=$(answer_count)
-    QT_QPA_PLATFORM=wayland "$drag_source" "$@" >"$work/source.out" 2>"$work/source.log" &
+    # The source is the test's tool: what Qt leaves behind in it at exit is no finding.
+    QT_QPA_PLATFORM=wayland ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$drag_source" "$@" >"$work/source.out" 2>"$work/source.log" &
     source_pid=$!
     pids+=("$source_pid")
     wait_weston_view "drop source" >/dev/null || fail "Weston shows no drag source"

@@ -69,7 +69,8 @@ answered_after_motion() {  # ANSWER X Y
 drag_onto_main() {  # ANSWER MIME=FILE...
     local answer=$1 sx sy mx my _
     shift
-    "$drag_source" "$@" >"$work/source.out" 2>"$work/source.err" &
+    # The source is the test's tool: what Qt leaves behind in it at exit is no finding.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$drag_source" "$@" >"$work/source.out" 2>"$work/source.err" &
     source_pid=$!
     pids+=("$source_pid")
     local sw
