@@ -140,6 +140,14 @@ drag_expect_refused() {  # WHAT MIME=FILE...
 drop_file_expect_digest "$work/files/some file.bin" "a name with a space"
 drop_file_expect_digest "$work/files/$name_latin1" "a name that is not UTF-8"
 
+# A file that is gone by the drop: the open's failure, as from the dialog.
+uri_list "$work/gone" "$(file_uri "$work/files/gone.bin")"
+drag_onto_main accept text/uri-list="$work/gone"
+[ "$(drag_result)" = taken ] || fail "a file that is gone: the drop was not taken"
+box=$(wait_window '^CreateFile$') || fail "a file that is gone: no CreateFile box; windows: $(program_windows)"
+echo "a file that is gone: taken; the box titled CreateFile says '$(copy_box_text "$box")'"
+dismiss_box
+
 uri_list "$work/two" "$(file_uri "$work/files/some file.bin")" "$(file_uri "$work/files/$name_latin1")"
 drag_expect_refused "two files" text/uri-list="$work/two"
 uri_list "$work/folder" "$(file_uri "$work/files/a folder")"
