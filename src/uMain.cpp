@@ -12,15 +12,24 @@
 #include "platform/ui/OpenFileDialog.h"
 #include "ui_uMain.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <utility>
 
 using namespace platform::ui;
 
@@ -63,6 +72,7 @@ TfrmMain::TfrmMain() {
     barProgress = layout.barProgress;
     rgHashes = layout.rgHashes;
     barStatus = layout.barStatus;
+    setAcceptDrops(true);
 }
 
 void TfrmMain::FormCreate(QObject*) {
@@ -116,6 +126,10 @@ void TfrmMain::btnComputeHashClick(QObject*) {
     if (!getOpenFileName(this, FileName)) {
         return;
     }
+    ComputeFile(toFileName(FileName));
+}
+
+void TfrmMain::ComputeFile(const std::filesystem::path& FileName) {
     FBusy = true;
     // A close refused after the last progress report of an earlier computation (or while its
     // outcome stood open) belongs to that computation, not to this one.
@@ -133,7 +147,7 @@ void TfrmMain::btnComputeHashClick(QObject*) {
         const std::uint32_t Start = platform::tickCount();
         barStatus->setPanelText(1, QStringLiteral("..."));
         const THashAlgorithm& Row = HashAlgorithms[static_cast<std::size_t>(rgHashes->itemIndex())];
-        Result = ComputeFileHash(toFileName(FileName), HashProgressProc, Digest, Row.ProviderName,
+        Result = ComputeFileHash(FileName, HashProgressProc, Digest, Row.ProviderName,
                                  Row.ProviderType, Row.AlgId);
         // Unsigned subtraction, so a wrap of the tick count in between does no harm.
         const std::uint32_t Elapsed = platform::tickCount() - Start;
@@ -148,6 +162,99 @@ void TfrmMain::btnComputeHashClick(QObject*) {
         return;
     }
     ShowResult(Result, Digest);
+}
+
+bool TfrmMain::Idle() const {
+    // The dialog and every box are modal: while one is up the window takes no file either.
+    return !FBusy && QApplication::activeModalWidget() == nullptr;
+}
+
+bool TfrmMain::TakesDrops() const {
+    return Idle() && !FDropped;
+}
+
+std::optional<std::filesystem::path> TfrmMain::DroppedFile(const QMimeData* Data) {
+    // Only a list of URIs names files: a text that reads like a path is no file given.
+    if (Data == nullptr || !Data->hasUrls()) {
+        return std::nullopt;
+    }
+    const QList<QUrl> Urls = Data->urls();
+    if (Urls.size() != 1) {
+        return std::nullopt;
+    }
+    const QUrl& Url = Urls.constFirst();
+    // A file on another host is not this machine's, whatever has the same path here; a query
+    // or a fragment would cut the name at a '?' or '#' it holds.
+    if (!Url.isValid() || !Url.isLocalFile() || Url.hasQuery() || Url.hasFragment() ||
+        !(Url.host().isEmpty() ||
+          Url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
+        return std::nullopt;
+    }
+    // The URI's escapes are the name's own bytes, decoded once; toLocalFile() would give the
+    // bytes that are not UTF-8 up for U+FFFD, and name another file. An escaped '/' or NUL
+    // cannot be part of a name.
+    const QByteArray Encoded = Url.path(QUrl::FullyEncoded).toLatin1();
+    if (!Encoded.startsWith('/') || Encoded.contains("%2F") || Encoded.contains("%2f") ||
+        Encoded.contains("%00")) {
+        return std::nullopt;
+    }
+    std::filesystem::path FileName(QByteArray::fromPercentEncoding(Encoded).toStdString());
+    // A folder has no digest; a file that is gone meets the open's failure, as from the dialog.
+    std::error_code Error;
+    if (std::filesystem::is_directory(FileName, Error)) {
+        return std::nullopt;
+    }
+    return FileName;
+}
+
+void TfrmMain::AnswerDrag(QDropEvent* Event, bool Take) {
+    // Copy, never move: a source told that its file was moved would delete it.
+    if (Take && (Event->possibleActions() & Qt::CopyAction)) {
+        Event->setDropAction(Qt::CopyAction);
+        Event->accept();
+    } else {
+        Event->setDropAction(Qt::IgnoreAction);
+        Event->ignore();
+    }
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    // Read once for the whole drag: on X11 each read of the data asks the source again.
+    FDragged = DroppedFile(event->mimeData());
+    AnswerDrag(event, FDragged && TakesDrops());
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+    // A computation or a box may have begun since the drag came in.
+    AnswerDrag(event, FDragged && TakesDrops());
+}
+
+void TfrmMain::dragLeaveEvent(QDragLeaveEvent*) {
+    FDragged.reset();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    FDragged.reset();
+    std::optional<std::filesystem::path> FileName = DroppedFile(event->mimeData());
+    const bool Take = FileName && TakesDrops();
+    AnswerDrag(event, Take);
+    if (!Take || !event->isAccepted()) {
+        return;
+    }
+    // The source waits for the answer to its drop until this handler returns: the
+    // computation, with its boxes and their loops, comes after it. Whatever began in between
+    // (the dialog, opened by a key) keeps the window from taking it.
+    FDropped = std::move(FileName);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::optional<std::filesystem::path> Dropped =
+                std::exchange(FDropped, std::nullopt);
+            if (Dropped && Idle()) {
+                ComputeFile(*Dropped);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmMain::ShowResult(std::int32_t Result, const std::string& Digest) {

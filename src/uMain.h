@@ -12,7 +12,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+class QDropEvent;
+class QMimeData;
 
 class TfrmMain : public platform::ui::Form {
     Q_OBJECT
@@ -31,6 +35,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A file dropped onto the idle window is computed as one chosen in the dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class ControlsGivenBack;
@@ -42,6 +51,17 @@ private:
     platform::ui::RadioGroup* rgHashes = nullptr;
     platform::ui::StatusBar* barStatus = nullptr;
 
+    // The command from the moment it has a file: the computation of `FileName` (the file's
+    // own bytes) with the selected algorithm, and its outcome.
+    void ComputeFile(const std::filesystem::path& FileName);
+    // Neither computing nor under a modal box or dialog.
+    bool Idle() const;
+    // Whether a drop would be taken now: idle, and no dropped file still waiting to start.
+    bool TakesDrops() const;
+    // The one local file, not a folder, that a drag carries, as the bytes of its name.
+    static std::optional<std::filesystem::path> DroppedFile(const QMimeData* Data);
+    static void AnswerDrag(QDropEvent* Event, bool Take);
+
     // The outcome of a computation that returned, and of one that failed at `Step`.
     void ShowResult(std::int32_t Result, const std::string& Digest);
     void ShowFailure(const QString& Step);
@@ -52,6 +72,8 @@ private:
     bool FCancelRequested = false;
     std::int64_t FBytesReported = 0; // the count of the computation's last progress call
     bool FPainted = false;
+    std::optional<std::filesystem::path> FDragged; // what the drag over the window carries
+    std::optional<std::filesystem::path> FDropped; // taken, and about to be computed
 };
 
 // The one main window; set before its create handler runs.
