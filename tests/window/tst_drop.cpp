@@ -2,7 +2,7 @@
 // window as the platform delivers them (enter, move, drop, at a point over the controls), with
 // real files and the real engine; what the window answered, and the boxes it showed, are read.
 #include "MainWindowControls.h"
-#include "platform/system/system.h"
+#include "platform/system/ErrorText.h"
 #include "platform/ui/Application.h"
 #include "support/ModalDriver.h"
 #include "uMain.h"
