@@ -9,11 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace platform::ui;
 using testsupport::ModalDriver;
@@ -36,6 +42,7 @@ private slots:
     void fileDialogReturnsChosenPathUnchanged_data();
     void fileDialogReturnsChosenPathUnchanged();
     void fileDialogCancelledLeavesPath();
+    void fileDialogHasOneOfEachPart();
 
 private:
     QWidget FOwner;
@@ -173,6 +180,53 @@ void DialogsTest::fileDialogCancelledLeavesPath() {
     QString chosen = QStringLiteral("untouched");
     QVERIFY(!getOpenFileName(&FOwner, chosen));
     QCOMPARE(chosen, QStringLiteral("untouched"));
+    QCOMPARE(modals.fileDialogs(), 1);
+}
+
+// The dialog's helpers find the widgets they work on by type, as Qt 6.4.2 builds its dialog: one
+// detailed list, one splitter between the places and the files, one box for the file's name.
+// Each is tied here to what the dialog's public API says of it, so a Qt that builds its dialog
+// otherwise fails this test instead of leaving the helpers silently idle.
+void DialogsTest::fileDialogHasOneOfEachPart() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ModalDriver modals;
+    modals.onFileDialog([&](QFileDialog* dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QList<QTreeView*> lists = dialog->findChildren<QTreeView*>();
+        const QList<QSplitter*> splitters = dialog->findChildren<QSplitter*>();
+        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(splitters.size(), 1);
+        QCOMPARE(edits.size(), 1);
+
+        // The list shows the folder the dialog is in, in the detailed view it opens with, and
+        // the helpers have worked on it: its columns no longer stretch the last one.
+        QTreeView* list = lists.constFirst();
+        dialog->setDirectory(dir.path());
+        const auto* model = qobject_cast<const QFileSystemModel*>(list->model());
+        QVERIFY(model != nullptr);
+        QCOMPARE(dialog->viewMode(), QFileDialog::Detail);
+        QTRY_COMPARE(model->filePath(list->rootIndex()), dir.path());
+        QVERIFY(list->isVisible());
+        QVERIFY(!list->header()->stretchLastSection());
+
+        // The splitter holds the places, then the files.
+        QSplitter* splitter = splitters.constFirst();
+        QCOMPARE(splitter->count(), 2);
+        auto* places = qobject_cast<QListView*>(splitter->widget(0));
+        QVERIFY(places != nullptr && places->model() != nullptr);
+        QCOMPARE(places->model()->rowCount(), dialog->sidebarUrls().size());
+        QVERIFY(splitter->widget(1)->isAncestorOf(list));
+
+        // The box is where the dialog reads the name of the file chosen: a name that no row of
+        // the list holds comes from there alone.
+        edits.constFirst()->setText(QStringLiteral("typed.bin"));
+        QCOMPARE(dialog->selectedFiles(), QStringList(dir.filePath(QStringLiteral("typed.bin"))));
+        dialog->reject();
+    });
+    QString chosen;
+    QVERIFY(!getOpenFileName(&FOwner, chosen));
     QCOMPARE(modals.fileDialogs(), 1);
 }
 

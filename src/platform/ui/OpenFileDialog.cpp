@@ -1,4 +1,7 @@
-// The choice of the input file, through Qt's file dialog.
+// The choice of the input file: the desktop's own dialog where the platform theme brings one
+// (GTK's, through Debian's qt6-gtk-platformtheme), Qt's widget dialog otherwise. The helpers
+// below mend what Qt's widget dialog does; the desktop's dialog has none of their widgets, and
+// they leave it alone.
 #include "platform/ui/OpenFileDialog.h"
 
 #include <QAbstractItemView>
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QList>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPixmapCache>
@@ -29,10 +33,34 @@
 namespace platform::ui {
 namespace {
 
+// The widgets of Qt's widget dialog that the helpers below work on. QFileDialog gives no access
+// to them; they are found by their type, as Qt 6.4.2 builds the dialog: one QTreeView (the
+// detailed list of files; the places and the list mode are QListViews), one QSplitter (the
+// places, then the files), one QLineEdit (the file's name). The desktop's own dialog has none
+// of them. tests/ui/tst_dialogs.cpp (fileDialogHasOneOfEachPart) fails the day Qt builds the
+// dialog otherwise.
+struct DialogParts {
+    explicit DialogParts(const QFileDialog* dialog)
+        : list(only<QTreeView>(dialog)), splitter(only<QSplitter>(dialog)),
+          nameEdit(only<QLineEdit>(dialog)) {}
+
+    // The one child of type T, or none where there are none or several.
+    template <class T> static T* only(const QObject* dialog) {
+        const QList<T*> found = dialog->findChildren<T*>();
+        return found.size() == 1 ? found.constFirst() : nullptr;
+    }
+
+    QTreeView* const list;
+    QSplitter* const splitter;
+    QLineEdit* const nameEdit;
+};
+
 // Qt's own provider finds a file's type and icon by reading the file's first bytes, on the
 // dialog's thread as well as on its file-system thread. A read can block for ever: /proc/kmsg,
 // a device, a file on a mount whose server is gone. Types and icons here come from the name and
-// the file's kind (folder, FIFO, device, socket) only.
+// the file's kind (folder, FIFO, device, socket) only. Seen in Qt 6.4.2, where the dialog stops
+// answering in /proc/ as root; no upstream report found. tests/ui/tst_opendialog.cpp fails
+// without it.
 class NameOnlyIconProvider : public QFileIconProvider {
 public:
     NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
@@ -77,7 +105,8 @@ private:
 // As the dialog is first shown, before it is mapped, the columns take what their texts need and
 // the name the rest (giveTheNameTheRest()); the dialog takes the width that leaves the name room,
 // as far as the screen has it; and on a screen too narrow for that the list of places beside the
-// files gives up its room first.
+// files gives up its room first. Seen in Qt 6.4.2; no upstream report found.
+// tests/ui/tst_boxes.cpp (fileDialogShowsItsColumnsWhole) fails without it.
 class ColumnsFit : public QObject {
 public:
     explicit ColumnsFit(QFileDialog* dialog) : QObject(dialog), FDialog(dialog) {
@@ -98,8 +127,9 @@ protected:
 
 private:
     void fit() {
-        auto* list = FDialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-        auto* splitter = FDialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+        const DialogParts parts(FDialog);
+        QTreeView* const list = parts.list;
+        QSplitter* const splitter = parts.splitter;
         const QScreen* screen = FDialog->screen();
         if (list == nullptr || splitter == nullptr || screen == nullptr || splitter->count() != 2) {
             return;
@@ -171,7 +201,8 @@ private:
 // the file whose name starts the one typed, or opens the folder whose name does, with the name's
 // box emptied. A text that names an existing file is the file meant: Enter clears the list's
 // selection first, and the dialog takes the text. The keys come to the completer's popup while
-// it is up, to the box otherwise.
+// it is up, to the box otherwise. Seen in Qt 6.4.2; no upstream report found.
+// tests/ui/tst_typedpath.cpp fails without it.
 class TypedFileFirst : public QObject {
 public:
     explicit TypedFileFirst(QFileDialog* dialog) : QObject(dialog), FDialog(dialog) {
@@ -192,8 +223,9 @@ protected:
 
 private:
     void watch() {
-        auto* edit = FDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* list = FDialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        const DialogParts parts(FDialog);
+        QLineEdit* const edit = parts.nameEdit;
+        QAbstractItemView* const list = parts.list;
         if (edit == nullptr || list == nullptr || list->selectionModel() == nullptr) {
             return;
         }
