@@ -288,16 +288,20 @@ bool chooseFile(QWidget* owner, QString& path) {
 } // namespace
 
 bool getOpenFileName(QWidget* owner, QString& path) {
-    const bool chosen = chooseFile(owner, path);
-    // Every dialog makes its icons anew (its buttons', its places', its files'), and each
-    // drawing of one leaves its pixmaps in Qt's pixmap cache under that icon's own key. The icons
-    // are gone with the dialog and no key of theirs is ever asked again, yet the cache keeps
-    // their pixmaps until it holds its limit (QPixmapCache::cacheLimit(), 10 MiB): 20 KiB or more
-    // for every dialog, for the first few hundred. What the main window and its boxes keep there
-    // is drawn again at their next paint. (Qt 6.4's clear still leaves each key's text in its
-    // index, about 2.5 KiB a dialog, out of our reach.)
-    QPixmapCache::clear();
-    return chosen;
+    // Every dialog makes its icons anew (its buttons', its places', its files'), and each drawing
+    // of one leaves its pixmaps in Qt's pixmap cache under that icon's own key. The icons are gone
+    // with the dialog and no key of theirs is ever asked again, yet Qt 6.4.2 keeps their pixmaps
+    // until the cache holds its limit, 10 MiB by default: some 19 KiB for every dialog, for the
+    // first five hundred. A lower limit bounds what they can keep; a pixmap that drops out is
+    // drawn again at its next paint. Set as the first dialog comes, the start of the program never
+    // meets it.
+    // tests/window/tst_memory.cpp fails without it.
+    static const bool limited = [] {
+        QPixmapCache::setCacheLimit(256); // KiB
+        return true;
+    }();
+    Q_UNUSED(limited);
+    return chooseFile(owner, path);
 }
 
 } // namespace platform::ui
