@@ -2,8 +2,9 @@
 # The desktop's own file dialog, where the platform theme brings one: with Qt's GTK theme (as Qt
 # takes it on GNOME) Enter opens GTK's file chooser, not Qt's dialog. A path typed into its
 # location field (Ctrl+L) and Enter give the digest that openssl gives; Escape chooses nothing.
-# GTK keeps the chooser's settings through dconf, which it reaches over the session bus: the
-# test runs on a session bus of its own.
+# What the session changed in its home is the desktop's alone: GTK's list of recent files and
+# its own settings, which it keeps through dconf over the session bus. The test runs on a
+# session bus of its own.
 program=$1
 if [ -z "${ORVALIS_OWN_SESSION_BUS:-}" ]; then
     exec env ORVALIS_OWN_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
@@ -12,6 +13,11 @@ fi
 source "$(dirname "$0")/xsession.sh"
 
 start_x_session
+# The services the bus starts (dconf's) keep their files in the test's home too.
+mkdir -m 0700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR XDG_DATA_HOME \
+    XDG_CACHE_HOME || fail "the session bus takes no environment"
 mkdir "$work/files"
 head -c 1000000 /dev/urandom >"$work/files/some file.bin"
 utf8_name=$'f\xc3\xafl\xc3\xa9 \xd0\xb6.txt'
@@ -23,6 +29,7 @@ xmodmap -e "keycode 200 = idiaeresis Idiaeresis" -e "keycode 201 = eacute Eacute
     -e "keycode 202 = Cyrillic_zhe Cyrillic_ZHE"
 
 export QT_QPA_PLATFORMTHEME=gtk3
+touch "$work/before"
 start_program "$program"
 main=$(wait_window '^Orvalis$') || fail "no visible window titled Orvalis"
 retry 10 is_active "$main" || fail "the window never got the keyboard focus"
@@ -76,3 +83,10 @@ echo "Escape in GTK's chooser: no box, the window idle"
 
 close_and_expect_exit_0 "$main"
 echo "closed, exit code 0"
+
+changed=$(cd "$work" && find . -type f -newer before ! -path ./program.log \
+    ! -path ./data/recently-used.xbel ! -path './cache/dconf/*' ! -path './config/dconf/*' \
+    ! -path './runtime/*')
+[ -z "$changed" ] || fail "the session changed more than the desktop's files: $changed"
+echo "files the session changed: $(cd "$work" && find . -type f -newer before ! -path ./program.log \
+    ! -path './runtime/*' | sort | tr '\n' ' ')"

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
 using namespace platform::ui;
 using testsupport::ModalDriver;
@@ -36,6 +37,7 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void boxShowsStyle_data();
     void boxShowsStyle();
     void boxTextIsPlainAndSelectable();
@@ -43,10 +45,18 @@ private slots:
     void fileDialogReturnsChosenPathUnchanged();
     void fileDialogCancelledLeavesPath();
     void fileDialogHasOneOfEachPart();
+    void fileDialogReadsAndWritesNoSettings();
 
 private:
     QWidget FOwner;
+    // The user's settings folder for the whole run, from before the first dialog.
+    QTemporaryDir FConfig;
 };
+
+void DialogsTest::initTestCase() {
+    QVERIFY(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
+}
 
 void DialogsTest::boxShowsStyle_data() {
     QTest::addColumn<QString>("caption");
@@ -228,6 +238,46 @@ void DialogsTest::fileDialogHasOneOfEachPart() {
     QString chosen;
     QVERIFY(!getOpenFileName(&FOwner, chosen));
     QCOMPARE(modals.fileDialogs(), 1);
+}
+
+// Qt's own dialog keeps no settings of its own: with the file that Qt 6.4.2's dialog wrote in a
+// session (another view, a folder in its history and among its places) in the user's settings
+// folder, the dialog shows none of it, and the file stays as it was, with nothing beside it.
+void DialogsTest::fileDialogReadsAndWritesNoSettings() {
+    QTemporaryDir visited;
+    QVERIFY(visited.isValid());
+    const QString url = QUrl::fromLocalFile(visited.path()).toString();
+    const QByteArray kept = QStringLiteral("[FileDialog]\n"
+                                           "history=%1\n"
+                                           "lastVisited=%1\n"
+                                           "qtVersion=6.4.2\n"
+                                           "shortcuts=file:, %1\n"
+                                           "sidebarWidth=90\n"
+                                           "viewMode=List\n")
+                                .arg(url)
+                                .toUtf8();
+    QFile file(FConfig.filePath(QStringLiteral("QtProject.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
+    file.close();
+
+    ModalDriver modals;
+    modals.onFileDialog([&](QFileDialog* dialog) {
+        QCOMPARE(dialog->viewMode(), QFileDialog::Detail);
+        QVERIFY2(!dialog->history().contains(visited.path()),
+                 qPrintable(dialog->history().join(QLatin1Char(' '))));
+        QVERIFY(!dialog->sidebarUrls().contains(QUrl::fromLocalFile(visited.path())));
+        QVERIFY(dialog->directory() != QDir(visited.path()));
+        dialog->setDirectory(visited.path());
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->reject();
+    });
+    QString chosen;
+    QVERIFY(!getOpenFileName(&FOwner, chosen));
+    QCOMPARE(modals.fileDialogs(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
+    QCOMPARE(QDir(FConfig.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList(QStringLiteral("QtProject.conf")));
 }
 
 QTEST_MAIN(DialogsTest)

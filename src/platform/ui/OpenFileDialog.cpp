@@ -23,6 +23,7 @@
 #include <QMimeDatabase>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStringList>
 #include <QStyle>
@@ -296,11 +297,22 @@ bool getOpenFileName(QWidget* owner, QString& path) {
     // drawn again at its next paint. Set as the first dialog comes, the start of the program never
     // meets it.
     // tests/window/tst_memory.cpp fails without it.
-    static const bool limited = [] {
+    //
+    // Qt 6.4.2's widget dialog keeps its history, its last folder, its places, its view and its
+    // columns in the user's QtProject.conf, read as each dialog is made and rewritten as each one
+    // goes (the desktop's dialog shown in its place too), and no option of QFileDialog turns that
+    // off. The program keeps no settings: Qt's settings of the native format, the only ones the
+    // process has, point where no file can be (under /dev/null, which is no folder), so the
+    // dialog reads none and writes none. tests/e2e/nosettings.sh and tests/ui/tst_dialogs.cpp
+    // (fileDialogReadsAndWritesNoSettings) fail without it.
+    static const bool once = [] {
         QPixmapCache::setCacheLimit(256); // KiB
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
+        }
         return true;
     }();
-    Q_UNUSED(limited);
+    Q_UNUSED(once);
     return chooseFile(owner, path);
 }
 
