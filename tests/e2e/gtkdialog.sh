@@ -2,10 +2,13 @@
 # The desktop's own file dialog, where the platform theme brings one: with Qt's GTK theme (as Qt
 # takes it on GNOME) Enter opens GTK's file chooser, not Qt's dialog. A path typed into its
 # location field (Ctrl+L) and Enter give the digest that openssl gives; Escape chooses nothing.
+# The chooser has the title Qt's own dialog has, in English and, in German, in Qt's German (as
+# e2e.language reads Qt's dialog); the locales are made by the test run, in LOCALES.
 # What the session changed in its home is the desktop's alone: GTK's list of recent files and
 # its own settings, which it keeps through dconf over the session bus. The test runs on a
 # session bus of its own.
 program=$1
+locales=$2
 if [ -z "${ORVALIS_OWN_SESSION_BUS:-}" ]; then
     exec env ORVALIS_OWN_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
@@ -46,13 +49,17 @@ gtk_chooser() {
 chooser_gone() {  # WINDOW
     ! window_viewable "$1"
 }
-# Enter on the main window; prints the chooser's id once it has the keyboard.
-open_chooser() {
+# Enter on the main window; prints the chooser's id once it has the keyboard, and fails unless
+# it is titled TITLE ("Open" unless given).
+open_chooser() {  # [TITLE]
     xdotool windowactivate --sync "$main" key --clearmodifiers Return
-    local chooser
+    local chooser title
     chooser=$(retry 20 gtk_chooser) ||
         fail "Enter opened no GTK file chooser; windows: $(program_windows)"
     retry 10 is_active "$chooser" || fail "the chooser never got the keyboard focus"
+    title=$(LC_ALL=C.UTF-8 xprop -id "$chooser" -notype _NET_WM_NAME |
+        sed 's/^_NET_WM_NAME = //; s/^"//; s/"$//')
+    [ "$title" = "${1:-Open}" ] || fail "the chooser is titled '$title', not '${1:-Open}'"
     echo "$chooser"
 }
 
@@ -83,6 +90,16 @@ echo "Escape in GTK's chooser: no box, the window idle"
 
 close_and_expect_exit_0 "$main"
 echo "closed, exit code 0"
+
+# In German, the chooser's title is Qt's German word.
+start_program env LOCPATH="$locales" LANG=de_DE.UTF-8 "$program"
+main=$(wait_window '^Orvalis$') || fail "de_DE.UTF-8: no visible window titled Orvalis"
+retry 10 is_active "$main" || fail "de_DE.UTF-8: the window never got the keyboard focus"
+chooser=$(open_chooser Öffnen)
+xdotool key --clearmodifiers Escape
+retry 10 chooser_gone "$chooser" || fail "de_DE.UTF-8: the chooser stayed open after Escape"
+close_and_expect_exit_0 "$main"
+echo "de_DE.UTF-8: the chooser is titled 'Öffnen'"
 
 changed=$(cd "$work" && find . -type f -newer before ! -path ./program.log \
     ! -path ./data/recently-used.xbel ! -path './cache/dconf/*' ! -path './config/dconf/*' \

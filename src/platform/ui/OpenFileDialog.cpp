@@ -264,9 +264,14 @@ private:
 bool chooseFile(QWidget* owner, QString& path) {
     // Outlives the dialog: its file-system thread asks the provider until the dialog is gone.
     NameOnlyIconProvider icons;
-    // No title, filter or start folder of our own: the dialog's defaults show. Symbolic links
-    // stay as chosen, so the file opened is the one named.
+    // No title, filter or start folder of our own: the dialog's defaults show (the title as
+    // below). Symbolic links stay as chosen, so the file opened is the one named.
     QFileDialog dialog(owner);
+    // Qt's own dialog titles itself with its word "Open" in its translation (Qt 6.4.2's
+    // QFileDialog::tr("Open")); the desktop's shows the title it is given, and Qt gives it none.
+    // It is given Qt's word. tests/e2e/gtkdialog.sh, in English and in German, fails without it,
+    // and the day Qt's word changes.
+    dialog.setWindowTitle(QFileDialog::tr("Open"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontResolveSymlinks, true);
