@@ -4,6 +4,7 @@
 #include "platform/ui/OpenFileDialog.h"
 #include "support/ModalDriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,8 @@ private slots:
     void fileDialogCancelledLeavesPath();
     void fileDialogHasOneOfEachPart();
     void fileDialogReadsAndWritesNoSettings();
+    void fileDialogShowsPlacesWhole_data();
+    void fileDialogShowsPlacesWhole();
 
 private:
     QWidget FOwner;
@@ -278,6 +282,68 @@ void DialogsTest::fileDialogReadsAndWritesNoSettings() {
     QCOMPARE(file.readAll(), kept);
     QCOMPARE(QDir(FConfig.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList(QStringLiteral("QtProject.conf")));
+}
+
+// The places beside the files (the home folder among them) show every name whole, or shortened
+// with an ellipsis within the pane when it is longer than the pane may grow, and never scroll
+// sideways. Run at several screen sizes and scales (tests/ui/CMakeLists.txt); on the default
+// offscreen screen as well, where the dialog may hide the places for want of room.
+void DialogsTest::fileDialogShowsPlacesWhole_data() {
+    QTest::addColumn<QString>("home"); // the home folder's name
+    QTest::newRow("a temporary folder's name") << QStringLiteral("tmp.Gse2XkQ1bL");
+    QTest::newRow("a name longer than a pane")
+        << QStringLiteral("a-home-folder-whose-name-is-longer-than-any-pane-of-places-holds");
+}
+
+void DialogsTest::fileDialogShowsPlacesWhole() {
+    QFETCH(QString, home);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(home);
+    QVERIFY(QDir().mkpath(path));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(path));
+
+    ModalDriver modals;
+    modals.onFileDialog([&](QFileDialog* dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* places = qobject_cast<QAbstractItemView*>(dialog->findChild<QSplitter*>()->widget(0));
+        QVERIFY(places != nullptr);
+        if (!places->isVisible()) {
+            QVERIFY2(qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR") &&
+                         !qgetenv("QT_QPA_PLATFORM").contains("configfile"),
+                     "the screen leaves the places no room");
+            dialog->reject();
+            return;
+        }
+        QVERIFY(dialog->sidebarUrls().contains(QUrl::fromLocalFile(path)));
+        const QAbstractItemModel* model = places->model();
+        QVERIFY(model->rowCount() >= 2);
+        QCoreApplication::processEvents();
+        QVERIFY(!places->horizontalScrollBar()->isVisible());
+        // The view paints each name within the pane: one longer than the pane is shortened
+        // with an ellipsis, and any that the pane can hold, up to a quarter of the dialog's
+        // width, is whole.
+        QCOMPARE(places->textElideMode(), Qt::ElideRight);
+        const int pane = places->viewport()->width();
+        QStringList cut;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const int needed = places->sizeHintForIndex(index).width();
+            if (needed > pane && needed <= dialog->width() / 4) {
+                cut << QStringLiteral("%1: %2 of %3")
+                           .arg(index.data().toString())
+                           .arg(pane)
+                           .arg(needed);
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+        dialog->reject();
+    });
+    QString chosen;
+    QVERIFY(!getOpenFileName(&FOwner, chosen));
+    qputenv("HOME", oldHome);
+    QCOMPARE(modals.fileDialogs(), 1);
 }
 
 QTEST_MAIN(DialogsTest)

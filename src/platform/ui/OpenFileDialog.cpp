@@ -105,8 +105,9 @@ private:
 // columns from settings it keeps: their texts come out cut in the middle ("25 Dec...:11:34").
 // As the dialog is first shown, before it is mapped, the columns take what their texts need and
 // the name the rest (giveTheNameTheRest()); the dialog takes the width that leaves the name room,
-// as far as the screen has it; and on a screen too narrow for that the list of places beside the
-// files gives up its room first. Seen in Qt 6.4.2; no upstream report found.
+// as far as the screen has it, with the places beside the files as wide as their names
+// (placesWidth()); and on a screen too narrow for that the list of places gives up its room
+// first. Seen in Qt 6.4.2; no upstream report found.
 // tests/ui/tst_boxes.cpp (fileDialogShowsItsColumnsWhole) fails without it.
 class ColumnsFit : public QObject {
 public:
@@ -159,17 +160,40 @@ private:
                             metrics.horizontalAdvance(QStringLiteral("plain text document")) +
                             2 * metrics.horizontalAdvance(date) + 6 * metrics.height();
         FDialog->layout()->activate();
-        const int places = splitter->widget(0)->width();
-        const int others = FDialog->width() - list->viewport()->width() - places;
+        QWidget* const placesPane = splitter->widget(0);
+        const int shown = placesPane->width();
+        const int others = FDialog->width() - list->viewport()->width() - shown;
+        const int places = placesWidth(placesPane, columns / 2);
         const QRect available = screen->availableGeometry();
         const int room = available.width() - metrics.height();
-        int width = std::max(FDialog->width(), others + places + columns);
+        int width = std::max(FDialog->width() - shown + places, others + places + columns);
         if (width > room) {
-            splitter->widget(0)->hide();
+            placesPane->hide();
             width = others + columns;
         }
         FDialog->resize(std::min(width, room),
                         std::min(FDialog->height(), available.height() - 2 * metrics.height()));
+        if (!placesPane->isHidden()) {
+            FDialog->layout()->activate();
+            splitter->setSizes({places, splitter->width() - splitter->handleWidth() - places});
+        }
+    }
+
+    // The places (the sidebar, a QListView in Qt 6.4.2) open as narrow as Qt's default, whatever
+    // their names, and cut them behind a scroll bar ("tmp.Gse2", or "Computer" in a longer
+    // language). They take the width of their longest name, up to `most`, and shorten a longer
+    // one with an ellipsis instead of scrolling sideways.
+    static int placesWidth(QWidget* pane, int most) {
+        auto* places = qobject_cast<QAbstractItemView*>(pane);
+        if (places == nullptr) {
+            return pane->width();
+        }
+        places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        places->setTextElideMode(Qt::ElideRight);
+        const int needed =
+            places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+            places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+        return std::min(needed, most);
     }
 
     // The name takes what the other columns leave, as a stretched column would; where they leave
