@@ -17,13 +17,14 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config libssl-dev \
 # manager and the tools that drive it, xcb's binding of the server's record of a client's
 # requests, a second Qt style, the accessibility bus a screen reader reads, FUSE for the test
 # medium that holds, slows and fails reads, the sources of the locales the tests in other
-# languages make, a font with Chinese and Japanese letters, and Perl, whose Time::HiRes gives
-# the scripts a monotonic clock in milliseconds.
+# languages make, a font with Chinese and Japanese letters, Perl, whose Time::HiRes gives the
+# scripts a monotonic clock in milliseconds, and Qt's GTK theme, which brings the desktop's own
+# file dialog, with the keyboard map its test types by.
 TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time perl \
 	xvfb xauth xdotool openbox x11-utils libxcb-record0-dev xclip imagemagick fonts-dejavu-core \
 	qt6ct locales fonts-wqy-microhei \
 	weston xwayland qt6-wayland wl-clipboard \
-	at-spi2-core dbus-daemon python3-gi \
+	at-spi2-core dbus-daemon python3-gi qt6-gtk-platformtheme x11-xserver-utils \
 	fuse3 libfuse3-dev
 # The Debian package and the checkers of its files (also run by the tests).
 # Building it takes what debian/control's Build-Depends name (read from there, so the two cannot

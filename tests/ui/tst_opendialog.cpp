@@ -129,7 +129,7 @@ void OpenDialogTest::staysAnswering() {
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog != nullptr);
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* edit = dialog->findChild<QLineEdit*>();
         QVERIFY(edit != nullptr);
         heartbeat.phase(QTest::currentDataTag());
         for (const QString& part : typed.split(QLatin1Char('\n'))) {

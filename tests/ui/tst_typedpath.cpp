@@ -25,7 +25,7 @@ namespace {
 
 QStringList selectedPaths(QFileDialog* dialog) {
     QStringList paths;
-    const auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    const auto* list = dialog->findChild<QTreeView*>();
     for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
         paths << row.data(Qt::UserRole + 1).toString(); // QFileSystemModel::FilePathRole
     }
@@ -66,7 +66,7 @@ void TypedPathTest::type(QFileDialog* dialog, const QString& text, int pauseMs) 
 }
 
 void TypedPathTest::doubleClick(QFileDialog* dialog, const QString& folder) {
-    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* list = dialog->findChild<QTreeView*>();
     QVERIFY(list != nullptr && list->isVisible());
     const auto* model = qobject_cast<const QFileSystemModel*>(list->model());
     QVERIFY(model != nullptr);
@@ -133,7 +133,7 @@ void TypedPathTest::enterTakesTheTypedFile() {
     ModalDriver modals(30000);
     modals.onFileDialog([&](QFileDialog* dialog) {
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* edit = dialog->findChild<QLineEdit*>();
         QVERIFY(edit != nullptr && edit->completer() != nullptr);
         const QString folder = root.filePath(QStringLiteral("m"));
         QVERIFY(QDir().mkpath(folder));

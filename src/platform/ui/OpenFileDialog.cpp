@@ -1,4 +1,7 @@
-// The choice of the input file, through Qt's file dialog.
+// The choice of the input file: the desktop's own dialog where the platform theme brings one
+// (GTK's, through Debian's qt6-gtk-platformtheme), Qt's widget dialog otherwise. The helpers
+// below mend what Qt's widget dialog does; the desktop's dialog has none of their widgets, and
+// they leave it alone.
 #include "platform/ui/OpenFileDialog.h"
 
 #include "platform/desktop/WindowFrame.h"
@@ -17,10 +20,12 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QList>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStringList>
 #include <QStyle>
@@ -31,10 +36,34 @@
 namespace platform::ui {
 namespace {
 
+// The widgets of Qt's widget dialog that the helpers below work on. QFileDialog gives no access
+// to them; they are found by their type, as Qt 6.4.2 builds the dialog: one QTreeView (the
+// detailed list of files; the places and the list mode are QListViews), one QSplitter (the
+// places, then the files), one QLineEdit (the file's name). The desktop's own dialog has none
+// of them. tests/ui/tst_dialogs.cpp (fileDialogHasOneOfEachPart) fails the day Qt builds the
+// dialog otherwise.
+struct DialogParts {
+    explicit DialogParts(const QFileDialog* dialog)
+        : list(only<QTreeView>(dialog)), splitter(only<QSplitter>(dialog)),
+          nameEdit(only<QLineEdit>(dialog)) {}
+
+    // The one child of type T, or none where there are none or several.
+    template <class T> static T* only(const QObject* dialog) {
+        const QList<T*> found = dialog->findChildren<T*>();
+        return found.size() == 1 ? found.constFirst() : nullptr;
+    }
+
+    QTreeView* const list;
+    QSplitter* const splitter;
+    QLineEdit* const nameEdit;
+};
+
 // Qt's own provider finds a file's type and icon by reading the file's first bytes, on the
 // dialog's thread as well as on its file-system thread. A read can block for ever: /proc/kmsg,
 // a device, a file on a mount whose server is gone. Types and icons here come from the name and
-// the file's kind (folder, FIFO, device, socket) only.
+// the file's kind (folder, FIFO, device, socket) only. Seen in Qt 6.4.2, where the dialog stops
+// answering in /proc/ as root; no upstream report found. tests/ui/tst_opendialog.cpp fails
+// without it.
 class NameOnlyIconProvider : public QFileIconProvider {
 public:
     NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
@@ -78,8 +107,10 @@ private:
 // columns from settings it keeps: their texts come out cut in the middle ("25 Dec...:11:34").
 // As the dialog is first shown, before it is mapped, the columns take what their texts need and
 // the name the rest (giveTheNameTheRest()); the dialog takes the width that leaves the name room,
-// as far as the screen has it; and on a screen too narrow for that the list of places beside the
-// files gives up its room first.
+// as far as the screen has it, with the places beside the files as wide as their names
+// (placesWidth()); and on a screen too narrow for that the list of places gives up its room
+// first. Seen in Qt 6.4.2; no upstream report found.
+// tests/ui/tst_boxes.cpp (fileDialogShowsItsColumnsWhole) fails without it.
 class ColumnsFit : public QObject {
 public:
     explicit ColumnsFit(QFileDialog* dialog) : QObject(dialog), FDialog(dialog) {
@@ -100,8 +131,9 @@ protected:
 
 private:
     void fit() {
-        auto* list = FDialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-        auto* splitter = FDialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+        const DialogParts parts(FDialog);
+        QTreeView* const list = parts.list;
+        QSplitter* const splitter = parts.splitter;
         const QScreen* screen = FDialog->screen();
         if (list == nullptr || splitter == nullptr || screen == nullptr || splitter->count() != 2) {
             return;
@@ -130,17 +162,40 @@ private:
                             metrics.horizontalAdvance(QStringLiteral("plain text document")) +
                             2 * metrics.horizontalAdvance(date) + 6 * metrics.height();
         FDialog->layout()->activate();
-        const int places = splitter->widget(0)->width();
-        const int others = FDialog->width() - list->viewport()->width() - places;
+        QWidget* const placesPane = splitter->widget(0);
+        const int shown = placesPane->width();
+        const int others = FDialog->width() - list->viewport()->width() - shown;
+        const int places = placesWidth(placesPane, columns / 2);
         const QRect available = screen->availableGeometry();
         const int room = available.width() - metrics.height();
-        int width = std::max(FDialog->width(), others + places + columns);
+        int width = std::max(FDialog->width() - shown + places, others + places + columns);
         if (width > room) {
-            splitter->widget(0)->hide();
+            placesPane->hide();
             width = others + columns;
         }
         FDialog->resize(std::min(width, room),
                         std::min(FDialog->height(), available.height() - 2 * metrics.height()));
+        if (!placesPane->isHidden()) {
+            FDialog->layout()->activate();
+            splitter->setSizes({places, splitter->width() - splitter->handleWidth() - places});
+        }
+    }
+
+    // The places (the sidebar, a QListView in Qt 6.4.2) open as narrow as Qt's default, whatever
+    // their names, and cut them behind a scroll bar ("tmp.Gse2", or "Computer" in a longer
+    // language). They take the width of their longest name, up to `most`, and shorten a longer
+    // one with an ellipsis instead of scrolling sideways.
+    static int placesWidth(QWidget* pane, int most) {
+        auto* places = qobject_cast<QAbstractItemView*>(pane);
+        if (places == nullptr) {
+            return pane->width();
+        }
+        places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        places->setTextElideMode(Qt::ElideRight);
+        const int needed =
+            places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+            places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+        return std::min(needed, most);
     }
 
     // The name takes what the other columns leave, as a stretched column would; where they leave
@@ -173,7 +228,8 @@ private:
 // the file whose name starts the one typed, or opens the folder whose name does, with the name's
 // box emptied. A text that names an existing file is the file meant: Enter clears the list's
 // selection first, and the dialog takes the text. The keys come to the completer's popup while
-// it is up, to the box otherwise.
+// it is up, to the box otherwise. Seen in Qt 6.4.2; no upstream report found.
+// tests/ui/tst_typedpath.cpp fails without it.
 class TypedFileFirst : public QObject {
 public:
     explicit TypedFileFirst(QFileDialog* dialog) : QObject(dialog), FDialog(dialog) {
@@ -194,8 +250,9 @@ protected:
 
 private:
     void watch() {
-        auto* edit = FDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* list = FDialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        const DialogParts parts(FDialog);
+        QLineEdit* const edit = parts.nameEdit;
+        QAbstractItemView* const list = parts.list;
         if (edit == nullptr || list == nullptr || list->selectionModel() == nullptr) {
             return;
         }
@@ -233,9 +290,14 @@ private:
 bool chooseFile(QWidget* owner, QString& path) {
     // Outlives the dialog: its file-system thread asks the provider until the dialog is gone.
     NameOnlyIconProvider icons;
-    // No title, filter or start folder of our own: the dialog's defaults show. Symbolic links
-    // stay as chosen, so the file opened is the one named.
+    // No title, filter or start folder of our own: the dialog's defaults show (the title as
+    // below). Symbolic links stay as chosen, so the file opened is the one named.
     QFileDialog dialog(owner);
+    // Qt's own dialog titles itself with its word "Open" in its translation (Qt 6.4.2's
+    // QFileDialog::tr("Open")); the desktop's shows the title it is given, and Qt gives it none.
+    // It is given Qt's word. tests/e2e/gtkdialog.sh, in English and in German, fails without it,
+    // and the day Qt's word changes.
+    dialog.setWindowTitle(QFileDialog::tr("Open"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontResolveSymlinks, true);
@@ -262,16 +324,31 @@ bool chooseFile(QWidget* owner, QString& path) {
 } // namespace
 
 bool getOpenFileName(QWidget* owner, QString& path) {
-    const bool chosen = chooseFile(owner, path);
-    // Every dialog makes its icons anew (its buttons', its places', its files'), and each
-    // drawing of one leaves its pixmaps in Qt's pixmap cache under that icon's own key. The icons
-    // are gone with the dialog and no key of theirs is ever asked again, yet the cache keeps
-    // their pixmaps until it holds its limit (QPixmapCache::cacheLimit(), 10 MiB): 20 KiB or more
-    // for every dialog, for the first few hundred. What the main window and its boxes keep there
-    // is drawn again at their next paint. (Qt 6.4's clear still leaves each key's text in its
-    // index, about 2.5 KiB a dialog, out of our reach.)
-    QPixmapCache::clear();
-    return chosen;
+    // Every dialog makes its icons anew (its buttons', its places', its files'), and each drawing
+    // of one leaves its pixmaps in Qt's pixmap cache under that icon's own key. The icons are gone
+    // with the dialog and no key of theirs is ever asked again, yet Qt 6.4.2 keeps their pixmaps
+    // until the cache holds its limit, 10 MiB by default: some 19 KiB for every dialog, for the
+    // first five hundred. A lower limit bounds what they can keep; a pixmap that drops out is
+    // drawn again at its next paint. Set as the first dialog comes, the start of the program never
+    // meets it.
+    // tests/window/tst_memory.cpp fails without it.
+    //
+    // Qt 6.4.2's widget dialog keeps its history, its last folder, its places, its view and its
+    // columns in the user's QtProject.conf, read as each dialog is made and rewritten as each one
+    // goes (the desktop's dialog shown in its place too), and no option of QFileDialog turns that
+    // off. The program keeps no settings: Qt's settings of the native format, the only ones the
+    // process has, point where no file can be (under /dev/null, which is no folder), so the
+    // dialog reads none and writes none. tests/e2e/nosettings.sh and tests/ui/tst_dialogs.cpp
+    // (fileDialogReadsAndWritesNoSettings) fail without it.
+    static const bool once = [] {
+        QPixmapCache::setCacheLimit(256); // KiB
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
+        }
+        return true;
+    }();
+    Q_UNUSED(once);
+    return chooseFile(owner, path);
 }
 
 } // namespace platform::ui
