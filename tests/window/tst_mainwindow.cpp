@@ -10,6 +10,7 @@
 
 #include <QFontInfo>
 #include <QHash>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -142,7 +143,9 @@ struct KeyCase {
 class TfrmMainTest : public QObject {
     Q_OBJECT
 
-    const QString FDefaultStyle = QApplication::style()->name();
+    // The kind of the application's style, which wears a proxy of the program's own.
+    const QString FDefaultStyle =
+        qobject_cast<QProxyStyle*>(QApplication::style())->baseStyle()->name();
 
 private slots:
     void init() {

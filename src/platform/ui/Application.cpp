@@ -4,8 +4,10 @@
 #include "platform/system/Limits.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SteadyIconsStyle.h"
 
 #include <QSessionManager>
+#include <QStyleFactory>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -105,6 +107,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 void Application::init() {
+    // The style the toolkit chose (or the one asked for with -style), keeping its icons.
+    setStyle(new SteadyIconsStyle(QStyleFactory::create(style()->name())));
     gNextHandler = qInstallMessageHandler(endWhenAThreadCannotStart);
     // Only the main form's own close ends the program; a message box or a second window
     // closing must not.

@@ -26,9 +26,19 @@ void drawFocusLine(QPainter* painter, const QRect& rect, const QColor& colour) {
     painter->restore();
 }
 
+// The application's style may itself be a proxy, which has no name of its own: the kind is its
+// base's.
+QString applicationStyleName() {
+    const QStyle* style = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
+        style = proxy->baseStyle();
+    }
+    return style->name();
+}
+
 } // namespace
 
-FocusStyle::FocusStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+FocusStyle::FocusStyle() : QProxyStyle(QStyleFactory::create(applicationStyleName())) {}
 
 void FocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
