@@ -5,6 +5,7 @@
 #include "support/ModalDriver.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -218,10 +219,13 @@ void DialogsTest::fileDialogHasOneOfEachPart() {
         // the helpers have worked on it: its columns no longer stretch the last one.
         QTreeView* list = lists.constFirst();
         dialog->setDirectory(dir.path());
-        const auto* model = qobject_cast<const QFileSystemModel*>(list->model());
+        // Through the program's own proxy, which keeps the header's icon the same at each paint.
+        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(list->model());
+        QVERIFY(proxy != nullptr);
+        const auto* model = qobject_cast<const QFileSystemModel*>(proxy->sourceModel());
         QVERIFY(model != nullptr);
         QCOMPARE(dialog->viewMode(), QFileDialog::Detail);
-        QTRY_COMPARE(model->filePath(list->rootIndex()), dir.path());
+        QTRY_COMPARE(model->filePath(proxy->mapToSource(list->rootIndex())), dir.path());
         QVERIFY(list->isVisible());
         QVERIFY(!list->header()->stretchLastSection());
 

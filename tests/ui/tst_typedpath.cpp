@@ -6,6 +6,7 @@
 #include "support/ModalDriver.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
@@ -68,10 +69,14 @@ void TypedPathTest::type(QFileDialog* dialog, const QString& text, int pauseMs) 
 void TypedPathTest::doubleClick(QFileDialog* dialog, const QString& folder) {
     auto* list = dialog->findChild<QTreeView*>();
     QVERIFY(list != nullptr && list->isVisible());
-    const auto* model = qobject_cast<const QFileSystemModel*>(list->model());
+    // The list shows Qt's file-system model through the program's own proxy.
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(list->model());
+    QVERIFY(proxy != nullptr);
+    const auto* model = qobject_cast<const QFileSystemModel*>(proxy->sourceModel());
     QVERIFY(model != nullptr);
     QModelIndex row;
-    QTRY_VERIFY((row = model->index(folder)).isValid() && list->visualRect(row).isValid());
+    QTRY_VERIFY((row = proxy->mapFromSource(model->index(folder))).isValid() &&
+                list->visualRect(row).isValid());
     const QPoint at = list->visualRect(row).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);

@@ -15,7 +15,9 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLayout>
@@ -23,7 +25,7 @@
 #include <QList>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QPixmapCache>
+#include <QPixmap>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -287,6 +289,29 @@ private:
     QWidget* FPopup = nullptr;
 };
 
+// Qt's file-system model answers the list's header with a new image of its first column's icon
+// room at every paint; each becomes a pixmap that draws into Qt's pixmap cache under keys of its
+// own, which Qt 6.4.2 never forgets (SteadyIconsStyle.h): some 2 KiB a dialog. The first answer,
+// kept as a pixmap, draws under the same keys each time.
+class SteadyHeaderIcons : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        QVariant value = QIdentityProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || !value.canConvert<QPixmap>()) {
+            return value;
+        }
+        // Kept to the end of the process, past the application object the pixmaps were made under.
+        static auto* const kept = new QHash<int, QPixmap>;
+        auto found = kept->constFind(section);
+        if (found == kept->constEnd()) {
+            found = kept->insert(section, qvariant_cast<QPixmap>(value));
+        }
+        return *found;
+    }
+};
+
 bool chooseFile(QWidget* owner, QString& path) {
     // Outlives the dialog: its file-system thread asks the provider until the dialog is gone.
     NameOnlyIconProvider icons;
@@ -310,6 +335,7 @@ bool chooseFile(QWidget* owner, QString& path) {
     }
     new ColumnsFit(&dialog);
     new TypedFileFirst(&dialog);
+    dialog.setProxyModel(new SteadyHeaderIcons(&dialog));
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -324,15 +350,6 @@ bool chooseFile(QWidget* owner, QString& path) {
 } // namespace
 
 bool getOpenFileName(QWidget* owner, QString& path) {
-    // Every dialog makes its icons anew (its buttons', its places', its files'), and each drawing
-    // of one leaves its pixmaps in Qt's pixmap cache under that icon's own key. The icons are gone
-    // with the dialog and no key of theirs is ever asked again, yet Qt 6.4.2 keeps their pixmaps
-    // until the cache holds its limit, 10 MiB by default: some 19 KiB for every dialog, for the
-    // first five hundred. A lower limit bounds what they can keep; a pixmap that drops out is
-    // drawn again at its next paint. Set as the first dialog comes, the start of the program never
-    // meets it.
-    // tests/window/tst_memory.cpp fails without it.
-    //
     // Qt 6.4.2's widget dialog keeps its history, its last folder, its places, its view and its
     // columns in the user's QtProject.conf, read as each dialog is made and rewritten as each one
     // goes (the desktop's dialog shown in its place too), and no option of QFileDialog turns that
@@ -341,7 +358,6 @@ bool getOpenFileName(QWidget* owner, QString& path) {
     // dialog reads none and writes none. tests/e2e/nosettings.sh and tests/ui/tst_dialogs.cpp
     // (fileDialogReadsAndWritesNoSettings) fail without it.
     static const bool once = [] {
-        QPixmapCache::setCacheLimit(256); // KiB
         for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
             QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
         }
