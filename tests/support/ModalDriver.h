@@ -74,7 +74,7 @@ public:
         });
     }
     static void typeInto(QFileDialog* dialog, const QString& path) {
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* edit = dialog->findChild<QLineEdit*>(); // the dialog's one line edit, its name box
         QVERIFY(edit != nullptr);
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);

@@ -463,7 +463,7 @@ void BoxesTest::fileDialogShowsItsColumnsWhole() {
     ModalDriver modals;
     modals.onFileDialog([&](QFileDialog* dialog) {
         dialog->setDirectory(dir.path());
-        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* list = dialog->findChild<QTreeView*>(); // the dialog's one tree, its list of files
         QVERIFY(list != nullptr && list->isVisible());
         QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
         const QHeaderView* header = list->header();
