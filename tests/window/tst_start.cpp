@@ -1,6 +1,7 @@
-// What the window's start loads: the crypto library waits until the window is on the screen,
-// and is there before the first computation could begin; the first frame needs no image format
-// plugin. In a process of its own, since a library once loaded stays.
+// What the window's start does: the crypto library, linked, does no work of its own until the
+// window is on the screen, and has its digests ready before the first computation could begin;
+// the first frame needs no image format plugin. In a process of its own, since what a library
+// has set up stays.
 #include "platform/ui/Application.h"
 #include "platform/ui/RadioGroup.h"
 #include "uMain.h"
@@ -9,10 +10,11 @@
 #include <QStyle>
 #include <QTest>
 
-#include <openssl/opensslv.h>
+#include <openssl/crypto.h>
 
-#include <dlfcn.h>
-
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -20,13 +22,24 @@ using platform::ui::Application;
 
 namespace {
 
-bool libcryptoLoaded() {
-    const std::string soname = "libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR);
-    void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library != nullptr) {
-        dlclose(library);
-    }
-    return library != nullptr;
+// What libcrypto has allocated: its start, its configuration and each digest it fetches
+// allocate, so none means it has done nothing yet.
+std::atomic<long> gCryptoAllocations{0};
+
+void* cryptoMalloc(std::size_t size, const char*, int) {
+    ++gCryptoAllocations;
+    return std::malloc(size);
+}
+void* cryptoRealloc(void* block, std::size_t size, const char*, int) {
+    ++gCryptoAllocations;
+    return std::realloc(block, size);
+}
+void cryptoFree(void* block, const char*, int) {
+    std::free(block);
+}
+
+bool cryptoAtWork() {
+    return gCryptoAllocations.load() > 0;
 }
 
 // The image format plugins mapped into the process, by file name.
@@ -45,17 +58,17 @@ QStringList imagePluginsLoaded() {
     return plugins;
 }
 
-// Records whether the crypto library was loaded when the window was first painted.
+// Records whether the crypto library had done any work when the window was first painted.
 class FirstPaint : public QObject {
 public:
     bool seen = false;
-    bool loadedThen = false;
+    bool workedThen = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen) {
             seen = true;
-            loadedThen = libcryptoLoaded();
+            workedThen = cryptoAtWork();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -67,10 +80,10 @@ class StartTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cryptoLoadsOnceTheWindowIsShown() {
-        QVERIFY2(!libcryptoLoaded(), "loaded with the program");
+    void cryptoWorksOnceTheWindowIsShown() {
+        QVERIFY2(!cryptoAtWork(), "at work with the program");
         Application::instance()->createForm(frmMain);
-        QVERIFY2(!libcryptoLoaded(), "loaded with the window");
+        QVERIFY2(!cryptoAtWork(), "at work with the window");
         FirstPaint paint;
         frmMain->installEventFilter(&paint);
         FirstPaint groupPaint;
@@ -78,11 +91,11 @@ private slots:
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QTRY_VERIFY(paint.seen);
-        QVERIFY2(!paint.loadedThen, "loaded before the first frame");
+        QVERIFY2(!paint.workedThen, "at work before the first frame");
         // The group is the control whose frame a style may draw from an image.
         QTRY_VERIFY(groupPaint.seen);
         QCOMPARE(imagePluginsLoaded(), QStringList());
-        QTRY_VERIFY2(libcryptoLoaded(), "not loaded after the first frame");
+        QTRY_VERIFY2(cryptoAtWork(), "digests not made ready after the first frame");
         delete frmMain;
         frmMain = nullptr;
     }
@@ -110,6 +123,11 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
+    // Only possible while libcrypto has allocated nothing: its load alone must not.
+    if (CRYPTO_set_mem_functions(cryptoMalloc, cryptoRealloc, cryptoFree) != 1) {
+        std::fprintf(stderr, "FAIL: libcrypto allocated before main\n");
+        return 1;
+    }
     Application application(argc, argv);
     application.setTitle("Orvalis");
     StartTest test;
