@@ -29,9 +29,6 @@ public:
     bool HashProgress(const std::filesystem::path& FileName, std::int64_t FileSize,
                       std::int64_t BytesDone);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     class ControlsGivenBack;
 
@@ -51,7 +48,6 @@ private:
     bool FBusy = false;
     bool FCancelRequested = false;
     std::int64_t FBytesReported = 0; // the count of the computation's last progress call
-    bool FPainted = false;
 };
 
 // The one main window; set before its create handler runs.

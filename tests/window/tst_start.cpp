@@ -1,7 +1,7 @@
-// What the window's start does: the crypto library, linked, does no work of its own until the
-// window is on the screen, and has its digests ready before the first computation could begin;
-// the first frame needs no image format plugin. In a process of its own, since what a library
-// has set up stays.
+// What the window's start does: the crypto library, linked, does no work of its own at the start
+// or in an idle window (its digests take about 2 MB, made at the first hash); the first frame
+// needs no image format plugin. In a process of its own, since what a library has set up stays.
+#include "platform/crypt/crypt.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RadioGroup.h"
 #include "uMain.h"
@@ -80,7 +80,7 @@ class StartTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cryptoWorksOnceTheWindowIsShown() {
+    void cryptoWorksOnlyForAHash() {
         QVERIFY2(!cryptoAtWork(), "at work with the program");
         Application::instance()->createForm(frmMain);
         QVERIFY2(!cryptoAtWork(), "at work with the window");
@@ -95,9 +95,19 @@ private slots:
         // The group is the control whose frame a style may draw from an image.
         QTRY_VERIFY(groupPaint.seen);
         QCOMPARE(imagePluginsLoaded(), QStringList());
-        QTRY_VERIFY2(cryptoAtWork(), "digests not made ready after the first frame");
+        QCoreApplication::processEvents();
+        QVERIFY2(!cryptoAtWork(), "at work in the idle window");
         delete frmMain;
         frmMain = nullptr;
+
+        // What the window left alone, a SHA-256 hash object sets to work: the count sees it.
+        platform::CryptProvider* provider = platform::acquireContext({}, platform::PROV_RSA_AES);
+        QVERIFY(provider != nullptr);
+        platform::CryptHash* hash = platform::createHash(provider, platform::CALG_SHA_256);
+        QVERIFY(hash != nullptr);
+        platform::destroyHash(hash);
+        platform::releaseContext(provider);
+        QVERIFY2(cryptoAtWork(), "a SHA-256 hash made without libcrypto's allocations");
     }
 
     // The frame drawn from the image the group put into the cache is the frame that Fusion

@@ -29,9 +29,7 @@ std::unique_ptr<HashState> createMd2(const AlgorithmRow&) noexcept;
 std::unique_ptr<HashState> createMd4(const AlgorithmRow&) noexcept;
 std::unique_ptr<HashState> createMd5(const AlgorithmRow&) noexcept;
 std::unique_ptr<HashState> createGostR3411(const AlgorithmRow&) noexcept;
-// OpenSSL's libcrypto, by the row's name for it; its digests are fetched by prepareOpenSsl() or
-// at the first hash.
-void prepareOpenSsl() noexcept;
+// OpenSSL's libcrypto, by the row's name for it; its digests are fetched at the first hash.
 std::unique_ptr<HashState> createOpenSslHash(const AlgorithmRow& row) noexcept;
 
 // The hash that computes an algorithm id; null for an id no route serves.

@@ -1,6 +1,6 @@
-// Hashes from OpenSSL's libcrypto through EVP, with each digest fetched once per process, ahead
-// of the first hash where the caller has a moment to spare. The library is linked, so that the
-// package's dependencies name it.
+// Hashes from OpenSSL's libcrypto through EVP, with each digest fetched once per process, at the
+// first hash: the provider's tables take about 2 MB that an idle window does not need. The
+// library is linked, so that the package's dependencies name it.
 #include "platform/crypt/AlgorithmTable.h"
 
 #include <openssl/crypto.h>
@@ -99,10 +99,6 @@ std::unique_ptr<HashState> createOpenSslHash(const AlgorithmRow& row) noexcept {
         EVP_MD_CTX_free(context);
     }
     return std::unique_ptr<HashState>(hash);
-}
-
-void prepareOpenSsl() noexcept {
-    fetchedDigests();
 }
 
 } // namespace platform::backend

@@ -38,11 +38,6 @@ struct ProviderInfo {
 };
 std::span<const ProviderInfo> providers() noexcept;
 
-// Makes now what the providers would make at their first hash object (OpenSSL's digests, found
-// in its provider's tables), for a caller that has a moment to spare before the first
-// computation.
-void prepareProviders() noexcept;
-
 // Contexts and hash objects created and not yet released, across all threads; a way to show
 // that nothing was left behind.
 std::size_t liveCryptObjects() noexcept;
