@@ -1,8 +1,8 @@
 // How long a program takes to show its first painted frame on the X server: starts PROGRAM, and
 // watches from outside, as a person would see it, for a viewable window titled TITLE whose
 // client area holds more than one colour; then prints the milliseconds from the start to that
-// frame, and the program's peak memory (VmHWM, KiB) once it has been idle for IDLE_MS. Ends the
-// program with SIGTERM. With --box, watches the running process PID the same way for its
+// frame (to a tenth), and the program's peak memory (VmHWM, KiB) once it has been idle for IDLE_MS.
+// Ends the program with SIGTERM. With --box, watches the running process PID the same way for its
 // dialog titled DIALOG to show and go again, then for a box: a painted window of the process's
 // own (_NET_WM_PID) with an empty title, transient for another; prints the wall-clock times at
 // which the dialog went and the box was seen, in microseconds since the epoch (as bash's
@@ -238,9 +238,7 @@ int main(int argc, char** argv) {
     }
     if (frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
-        std::printf("%lld %ld\n",
-                    static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(*frame).count()),
+        std::printf("%.1f %ld\n", std::chrono::duration<double, std::milli>(*frame).count(),
                     peakKiB(child));
     }
     kill(child, SIGTERM);
