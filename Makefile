@@ -26,11 +26,12 @@ TEST_PACKAGES := libgtest-dev nettle-dev openssl nettle-bin rhash coreutils time
 	weston xwayland qt6-wayland wl-clipboard \
 	at-spi2-core dbus-daemon python3-gi qt6-gtk-platformtheme x11-xserver-utils \
 	fuse3 libfuse3-dev
-# The Debian package and the checkers of its files (also run by the tests).
-# Building it takes what debian/control's Build-Depends name (read from there, so the two cannot
-# part; of alternatives the first), with debhelper for debhelper-compat.
+# The Debian package and the checkers of its files (also run by the tests), with the X server,
+# window manager and drivers that run the packaged program through a digest to see what it
+# loads. Building it takes what debian/control's Build-Depends name (read from there, so the two
+# cannot part; of alternatives the first), with debhelper for debhelper-compat.
 PACKAGE_PACKAGES := dpkg-dev build-essential debhelper file lintian desktop-file-utils appstream \
-	groff-base blhc devscripts ${filter-out debhelper-compat,${shell sed -n \
+	groff-base blhc devscripts xvfb xauth openbox xdotool x11-utils xclip ${filter-out debhelper-compat,${shell sed -n \
 	'/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;s/|[^,]*//g;s/([^)]*)//g;s/<[^>]*>//g;s/\[[^]]*\]//g;s/,/ /g;p}' \
 	debian/control}}
 # The desktops `make test-desktops` runs the program on, beyond openbox and Weston: GNOME's

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks a built .deb: its files as a desktop and Debian read them (check-tree.sh), the program's
-# hardening, then lintian's verdict on the .deb, or on everything a .changes lists (the source
-# package too), where an error or a warning fails. Usage: check-deb.sh DEB [CHANGES]
+# hardening, the libraries it loads against its dependencies (check-libs.sh), then lintian's
+# verdict on the .deb, or on everything a .changes lists (the source package too), where an
+# error or a warning fails. Usage: check-deb.sh DEB [CHANGES]
 set -u
 deb=${1:?usage: check-deb.sh DEB [CHANGES]}
 judged=${2:-$deb}
@@ -15,6 +16,7 @@ hardening-check --nocfprotection "$tree/usr/bin/orvalis" >"$tree.hardening" 2>&1
     { cat "$tree.hardening"; rm -f "$tree.hardening"; echo "FAIL: hardening-check"; exit 1; }
 rm -f "$tree.hardening"
 echo "hardening-check: PIE, stack protector, fortify, RELRO, BIND_NOW"
+bash "$(dirname "$0")/check-libs.sh" "$deb" || { echo "FAIL: check-libs.sh"; exit 1; }
 # Lintian only advises against root; the package is not built or installed here.
 out=$(lintian --fail-on error,warning "$judged" 2>&1)
 status=$?

@@ -3,7 +3,6 @@
 
 #include "digest/ComputeFileHash.h"
 #include "digest/HashAlgorithms.h"
-#include "digest/PrepareComputeFileHash.h"
 #include "platform/Exception.h"
 #include "platform/system/ErrorText.h"
 #include "platform/system/Thread.h"
@@ -79,16 +78,6 @@ void TfrmMain::FormCreate(QObject*) {
     setCaption(Application::instance()->title());
     // The layout keeps 50 to show the bar at design time; at start it is empty.
     barProgress->setValue(0);
-}
-
-void TfrmMain::paintEvent(QPaintEvent* event) {
-    Form::paintEvent(event);
-    if (!FPainted) {
-        FPainted = true;
-        // Once the window is on the screen, what the first computation would load on its way
-        // loads while the user picks an algorithm and a file.
-        QTimer::singleShot(0, this, [] { PrepareComputeFileHash(); });
-    }
 }
 
 void TfrmMain::FormCloseQuery(QObject*, bool& CanClose) {

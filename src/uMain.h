@@ -34,7 +34,6 @@ public:
                       std::int64_t BytesDone);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     // A file dropped onto the idle window is computed as one chosen in the dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -71,7 +70,6 @@ private:
     bool FBusy = false;
     bool FCancelRequested = false;
     std::int64_t FBytesReported = 0; // the count of the computation's last progress call
-    bool FPainted = false;
     std::optional<std::filesystem::path> FDragged; // what the drag over the window carries
     std::optional<std::filesystem::path> FDropped; // taken, and about to be computed
 };

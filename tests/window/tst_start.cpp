@@ -1,6 +1,7 @@
-// What the window's start loads: the crypto library waits until the window is on the screen,
-// and is there before the first computation could begin; the first frame needs no image format
-// plugin. In a process of its own, since a library once loaded stays.
+// What the window's start does: the crypto library, linked, does no work of its own at the start
+// or in an idle window (its digests take about 2 MB, made at the first hash); the first frame
+// needs no image format plugin. In a process of its own, since what a library has set up stays.
+#include "platform/crypt/crypt.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RadioGroup.h"
 #include "uMain.h"
@@ -9,11 +10,11 @@
 #include <QStyle>
 #include <QTest>
 
-#include <openssl/opensslv.h>
-
-#include <dlfcn.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,13 +23,24 @@ using platform::ui::Application;
 
 namespace {
 
-bool libcryptoLoaded() {
-    const std::string soname = "libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR);
-    void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library != nullptr) {
-        dlclose(library);
-    }
-    return library != nullptr;
+// What libcrypto has allocated: its start, its configuration and each digest it fetches
+// allocate, so none means it has done nothing yet.
+std::atomic<long> gCryptoAllocations{0};
+
+void* cryptoMalloc(std::size_t size, const char*, int) {
+    ++gCryptoAllocations;
+    return std::malloc(size);
+}
+void* cryptoRealloc(void* block, std::size_t size, const char*, int) {
+    ++gCryptoAllocations;
+    return std::realloc(block, size);
+}
+void cryptoFree(void* block, const char*, int) {
+    std::free(block);
+}
+
+bool cryptoAtWork() {
+    return gCryptoAllocations.load() > 0;
 }
 
 // The image format plugins mapped into the process, by file name.
@@ -47,17 +59,17 @@ QStringList imagePluginsLoaded() {
     return plugins;
 }
 
-// Records whether the crypto library was loaded when the window was first painted.
+// Records whether the crypto library had done any work when the window was first painted.
 class FirstPaint : public QObject {
 public:
     bool seen = false;
-    bool loadedThen = false;
+    bool workedThen = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen) {
             seen = true;
-            loadedThen = libcryptoLoaded();
+            workedThen = cryptoAtWork();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -69,10 +81,10 @@ class StartTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cryptoLoadsOnceTheWindowIsShown() {
-        QVERIFY2(!libcryptoLoaded(), "loaded with the program");
+    void cryptoWorksOnlyForAHash() {
+        QVERIFY2(!cryptoAtWork(), "at work with the program");
         Application::instance()->createForm(frmMain);
-        QVERIFY2(!libcryptoLoaded(), "loaded with the window");
+        QVERIFY2(!cryptoAtWork(), "at work with the window");
         FirstPaint paint;
         frmMain->installEventFilter(&paint);
         FirstPaint groupPaint;
@@ -80,13 +92,23 @@ private slots:
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QTRY_VERIFY(paint.seen);
-        QVERIFY2(!paint.loadedThen, "loaded before the first frame");
+        QVERIFY2(!paint.workedThen, "at work before the first frame");
         // The group is the control whose frame a style may draw from an image.
         QTRY_VERIFY(groupPaint.seen);
         QCOMPARE(imagePluginsLoaded(), QStringList());
-        QTRY_VERIFY2(libcryptoLoaded(), "not loaded after the first frame");
+        QCoreApplication::processEvents();
+        QVERIFY2(!cryptoAtWork(), "at work in the idle window");
         delete frmMain;
         frmMain = nullptr;
+
+        // What the window left alone, a SHA-256 hash object sets to work: the count sees it.
+        platform::CryptProvider* provider = platform::acquireContext({}, platform::PROV_RSA_AES);
+        QVERIFY(provider != nullptr);
+        platform::CryptHash* hash = platform::createHash(provider, platform::CALG_SHA_256);
+        QVERIFY(hash != nullptr);
+        platform::destroyHash(hash);
+        platform::releaseContext(provider);
+        QVERIFY2(cryptoAtWork(), "a SHA-256 hash made without libcrypto's allocations");
     }
 
     // The group draws its frame without Fusion's image, and it is the frame Fusion draws from
@@ -149,6 +171,11 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
+    // Only possible while libcrypto has allocated nothing: its load alone must not.
+    if (CRYPTO_set_mem_functions(cryptoMalloc, cryptoRealloc, cryptoFree) != 1) {
+        std::fprintf(stderr, "FAIL: libcrypto allocated before main\n");
+        return 1;
+    }
     Application application(argc, argv);
     application.setTitle("Orvalis");
     StartTest test;

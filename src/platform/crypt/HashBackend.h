@@ -20,8 +20,8 @@ public:
 
 struct AlgorithmRow;
 
-// A new, empty hash of ROW's algorithm; null when memory runs out (or, for OpenSSL's, when the
-// library or the algorithm cannot be had at run time).
+// A new, empty hash of ROW's algorithm; null when memory runs out (or, for OpenSSL's, when its
+// provider offers no such algorithm at run time).
 using HashFactory = std::unique_ptr<HashState> (*)(const AlgorithmRow& row) noexcept;
 
 // Our own code. GOST R 34.11-94 is the one with the CryptoPro S-boxes.
@@ -29,9 +29,7 @@ std::unique_ptr<HashState> createMd2(const AlgorithmRow&) noexcept;
 std::unique_ptr<HashState> createMd4(const AlgorithmRow&) noexcept;
 std::unique_ptr<HashState> createMd5(const AlgorithmRow&) noexcept;
 std::unique_ptr<HashState> createGostR3411(const AlgorithmRow&) noexcept;
-// OpenSSL's libcrypto, by the row's name for it; the library is opened by prepareOpenSsl() or
-// at the first hash.
-void prepareOpenSsl() noexcept;
+// OpenSSL's libcrypto, by the row's name for it; its digests are fetched at the first hash.
 std::unique_ptr<HashState> createOpenSslHash(const AlgorithmRow& row) noexcept;
 
 // The hash that computes an algorithm id; null for an id no route serves.

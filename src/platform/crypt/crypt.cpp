@@ -69,10 +69,6 @@ std::span<const ProviderInfo> providers() noexcept {
     return kProviders;
 }
 
-void prepareProviders() noexcept {
-    backend::prepareOpenSsl();
-}
-
 std::size_t liveCryptObjects() noexcept {
     return gLiveObjects.load();
 }

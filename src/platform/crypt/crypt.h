@@ -38,10 +38,6 @@ struct ProviderInfo {
 };
 std::span<const ProviderInfo> providers() noexcept;
 
-// Loads now what the providers would load at their first hash object (OpenSSL's libcrypto),
-// for a caller that has a moment to spare before the first computation.
-void prepareProviders() noexcept;
-
 // Contexts and hash objects created and not yet released, across all threads; a way to show
 // that nothing was left behind.
 std::size_t liveCryptObjects() noexcept;
