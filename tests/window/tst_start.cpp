@@ -7,6 +7,7 @@
 #include "uMain.h"
 
 #include <QGroupBox>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTest>
 
@@ -114,7 +115,12 @@ private slots:
     // The group draws its frame without Fusion's image, and it is the frame Fusion draws from
     // its image round a group box of the same size, on a light palette and a dark one.
     void groupFrameIsFusionsOwn() {
-        if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
+        // The application's style is the program's proxy over the style of the desktop's kind.
+        const QStyle* style = QApplication::style();
+        while (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
+            style = proxy->baseStyle();
+        }
+        if (style->name().compare("fusion", Qt::CaseInsensitive) != 0) {
             QSKIP("the frame's image is Fusion's");
         }
         QPalette dark;
