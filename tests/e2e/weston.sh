@@ -33,7 +33,8 @@ start_weston() {  # [--xwayland]
     command -v weston >/dev/null || skip "weston is not installed"
     unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
     exec 3>"$work/host-display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: see start_xvfb in xsession.sh.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     retry 10 test -s "$work/host-display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

@@ -29,10 +29,14 @@ wm_running() {
 }
 
 # Starts Xvfb on a display number of the server's own choosing, so parallel runs cannot
-# collide, and sets DISPLAY to it.
+# collide, and sets DISPLAY to it. Without -noreset the server starts anew whenever its last
+# client leaves, and turns away whoever connects meanwhile: the window manager, started while
+# the first look for it was just ending, then gave up (6 in 100 starts, four at a time on two
+# cores).
 start_xvfb() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp -noreset \
+        >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     retry 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
