@@ -43,6 +43,20 @@ expect_refusal() {  # PATTERN PRLIMIT-OPTION...
 for descriptors in 16 17 18 24; do
     expect_refusal '^[^ ]*orvalis: too few file descriptors: .*\(ulimit -n\)' --nofile="$descriptors"
 done
+# Descriptors the program inherits count against the limit as its own do: with 20 more open at
+# the start, it needs 20 more, and a limit it would start under without them is too low.
+needed=$(sed -n 's/.* \([0-9][0-9]*\) are needed$/\1/p' "$work/refused.err")
+[ -n "$needed" ] || fail "no count of the descriptors needed in: $(cat "$work/refused.err")"
+inherited=()
+for _ in $(seq 20); do
+    exec {fd}</dev/null
+    inherited+=("$fd")
+done
+expect_refusal "^[^ ]*orvalis: too few file descriptors: 60 may be open \(ulimit -n\), $((needed + 20)) are needed\$" \
+    --nofile=60
+for fd in "${inherited[@]}"; do
+    exec {fd}<&-
+done
 if ((sanitized == 0)); then
     # Where the first Compute (or already the first paint) used to wait for good for a
     # thread that could not start.
