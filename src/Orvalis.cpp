@@ -1,4 +1,5 @@
 // The program's entry: the application object, the main window, the message loop.
+#include "platform/desktop/DisplayCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Translations.h"
 #include "uMain.h"
@@ -20,6 +21,15 @@ int main(int argc, char* argv[]) {
     if (!shortage.empty()) {
         std::fprintf(stderr, "%s: %s\n", named ? argv[0] : "orvalis", shortage.c_str());
         return EXIT_FAILURE;
+    }
+    // Without any display the toolkit aborts, with a core and advice to reinstall: one line
+    // instead. A platform named by the user (offscreen, vnc ...) is theirs to answer for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const std::string none = platform::desktop::unreachableDisplays();
+        if (!none.empty()) {
+            std::fprintf(stderr, "%s: %s\n", named ? argv[0] : "orvalis", none.c_str());
+            return EXIT_FAILURE;
+        }
     }
     platform::ui::Application::choosePlatform();
     platform::ui::Application application(named ? argv[0] : "orvalis");
