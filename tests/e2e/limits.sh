@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program under tight process limits. Too few descriptors (soft and hard limit alike) or
-# too little address space: one line on stderr that names the limit, a non-zero exit, and no
-# window. A low soft limit under a high hard one is raised, and the program works. Address space
+# The program under tight process limits. Too few descriptors (soft and hard limit alike, the
+# ones it inherits counted) or too little address space: one line on stderr that names the
+# limit, a non-zero exit, and no window. A low soft limit under a high hard one is raised, and the program works. Address space
 # that runs out once the window is up ends the program with a word, where it used to freeze.
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
