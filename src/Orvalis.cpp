@@ -1,5 +1,6 @@
 // The program's entry: the application object, the main window, the message loop.
 #include "platform/desktop/DisplayCheck.h"
+#include "platform/system/system.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Translations.h"
 #include "uMain.h"
@@ -15,6 +16,7 @@
 int main(int argc, char* argv[]) {
     // Started with no name at all (an empty argv[0]), the program still goes by its own.
     const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
+    platform::openStandardStreams();
     // Limits too tight for the toolkit make it abort, or hang, at some later click: better a
     // word now, before any window.
     const std::string shortage = platform::ui::Application::prepareProcess();

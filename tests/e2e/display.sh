@@ -63,6 +63,15 @@ expect_no_display "no compositor on the Wayland socket either" \
     "$nothing: X11: no X server answers on DISPLAY=$dead; Wayland: no compositor answers on $work/runtime/wayland-gone \(No such file or directory\)" \
     DISPLAY="$dead" WAYLAND_DISPLAY=wayland-gone XDG_RUNTIME_DIR="$work/runtime"
 
+# Started with stderr closed, the program's connection to the server would take its number,
+# and the server's reason for the refusal would be written into that connection: the program
+# ended by SIGPIPE (141). It ends as it does with a stderr, the line going nowhere.
+status=0
+env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u QT_QPA_PLATFORM DISPLAY="$live" \
+    XAUTHORITY="$work/none.auth" timeout 20 "$program" >"$work/out" 2>&- || status=$?
+[ "$status" = 1 ] || fail "a server that refuses, stderr closed: exit code $status, not 1"
+echo "a server that refuses, stderr closed: exit code 1"
+
 # The server lets the cookie's holder in: the window shows, and closes with exit code 0.
 export DISPLAY=$live XAUTHORITY=$work/client.auth HOME=$work XDG_CONFIG_HOME=$work/config \
     XDG_RUNTIME_DIR=$work/runtime

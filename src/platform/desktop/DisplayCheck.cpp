@@ -27,7 +27,8 @@ std::string environment(const char* name) {
 class StderrCatch {
 public:
     StderrCatch() {
-        if (pipe2(FEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // With stderr closed, the pipe would take its number, and the word has nowhere to go.
+        if (fcntl(STDERR_FILENO, F_GETFD) < 0 || pipe2(FEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
             FEnds[0] = FEnds[1] = -1;
             return;
         }

@@ -116,6 +116,11 @@ struct ProcessNeeds {
     std::size_t memory = 0;      // bytes of address space, the threads' stacks left out
 };
 
+// Opens /dev/null on each of the standard descriptors (0, 1, 2) that the program was started
+// without. Otherwise the next descriptor opened takes that number, and whatever writes to stderr
+// (a library's warning) writes into it: into the X server's connection, for one. Call it first.
+void openStandardStreams() noexcept;
+
 // Raises the soft limit on open descriptors to the hard one, as servers do; under a limit on the
 // address space, has every thread allocate from the one process heap. Then returns, when the
 // limits still leave less than `needs`, a sentence that says what is missing and which limit
