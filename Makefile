@@ -102,26 +102,8 @@ test-desktops: deps
 	@cmake --build $(DESKTOPS_BUILD) --target orvalis window-watch
 	@cd $(DESKTOPS_BUILD) && ctest --output-on-failure -L '^desktops$$'
 
-# The window needs a display that answers; without one Qt would abort with advice that does
-# not fit. An explicit QT_QPA_PLATFORM is the user's own choice and is not second-guessed.
+# The program itself says in one line when no display answers.
 run: configure
-	@out=$$(cmake --build $(BUILD) --target display-check 2>&1) || { printf '%s\n' "$$out"; exit 1; }
-	@if [ -z "$$QT_QPA_PLATFORM" ]; then \
-		case "$$WAYLAND_DISPLAY" in \
-			"") wayland= ;; \
-			/*) wayland=$$WAYLAND_DISPLAY ;; \
-			*) wayland=$${XDG_RUNTIME_DIR:-/nonexistent}/$$WAYLAND_DISPLAY ;; \
-		esac; \
-		if [ -n "$$wayland" ] && [ -S "$$wayland" ]; then :; \
-		elif [ -n "$$DISPLAY" ]; then \
-			$(BUILD)/bin/display-check || { \
-				echo "make run: the X server on DISPLAY=$$DISPLAY does not answer (is it running, and may this user use it?)."; \
-				exit 1; }; \
-		else \
-			echo "make run: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY names one that works)."; \
-			exit 1; \
-		fi; \
-	fi
 	@cmake --build $(BUILD) --target orvalis
 	@$(BUILD)/bin/orvalis
 

@@ -1,4 +1,6 @@
 // The program's entry: the application object, the main window, the message loop.
+#include "platform/desktop/DisplayCheck.h"
+#include "platform/system/StandardStreams.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Translations.h"
 #include "uMain.h"
@@ -14,12 +16,22 @@
 int main(int argc, char* argv[]) {
     // Started with no name at all (an empty argv[0]), the program still goes by its own.
     const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
+    platform::openStandardStreams();
     // Limits too tight for the toolkit make it abort, or hang, at some later click: better a
     // word now, before any window.
     const std::string shortage = platform::ui::Application::prepareProcess();
     if (!shortage.empty()) {
         std::fprintf(stderr, "%s: %s\n", named ? argv[0] : "orvalis", shortage.c_str());
         return EXIT_FAILURE;
+    }
+    // Without any display the toolkit aborts, with a core and advice to reinstall: one line
+    // instead. A platform named by the user (offscreen, vnc ...) is theirs to answer for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const std::string none = platform::desktop::unreachableDisplays();
+        if (!none.empty()) {
+            std::fprintf(stderr, "%s: %s\n", named ? argv[0] : "orvalis", none.c_str());
+            return EXIT_FAILURE;
+        }
     }
     platform::ui::Application::choosePlatform();
     platform::ui::Application application(named ? argv[0] : "orvalis");

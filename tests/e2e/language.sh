@@ -2,6 +2,8 @@
 # The real program under a German and a Russian locale, on a real X server: the file dialog, the
 # digest, a failure that our own table words and the cancel question, each in that language,
 # read as a user reads them (titles, and the boxes' texts by Ctrl+C); the digest is openssl's.
+# Under a list of languages, Qt's texts follow ours: the first language the program speaks, or
+# English where English comes first.
 # The locales are made by the test run (tests/support/make-locales.sh), in LOCALES.
 program=$1
 locales=$2
@@ -87,3 +89,26 @@ check_language de_DE.UTF-8 Öffnen \
 check_language ru_RU.UTF-8 Открыть \
     "Выбранный элемент — канал, сокет или символьное устройство, а не файл, который можно прочитать до конца. Выберите обычный файл." \
     Вопрос "Отменить операцию?" Cyrillic_de "Отменено пользователем."
+
+# LANG LANGUAGE OPEN-TITLE NOT-A-FILE: the dialog's title (Qt's) and a failure's text (ours)
+# under a list of languages; both must be of one language.
+check_language_list() {
+    locale="LANG=$1 LANGUAGE=$2" open_title=$3
+    start_program env LOCPATH="$locales" LANG="$1" LANGUAGE="$2" "$program"
+    main=$(wait_window '^Orvalis$') || fail "$locale: no visible window titled Orvalis"
+    retry 10 is_active "$main" || fail "$locale: the window never got the keyboard focus"
+    choose "$work/pipe"
+    read_box "a pipe"
+    [ "$box_text" = "$4" ] || fail "$locale: the pipe's box says '$box_text'"
+    dismiss_box
+    echo "$locale: the dialog is '$open_title', a pipe: '$box_text'"
+    close_and_expect_exit_0 "$main"
+}
+
+# Ours has no Portuguese: German is the first it speaks, and Qt's texts are German too, not
+# Qt's Portuguese.
+check_language_list pt_BR.UTF-8 pt_BR:de Öffnen \
+    "Das gewählte Element ist eine Pipe, ein Socket oder ein zeichenorientiertes Gerät, keine Datei, die bis zu ihrem Ende gelesen werden kann. Wählen Sie eine reguläre Datei."
+# English first: the program's own words, though German comes next and is the locale.
+check_language_list de_DE.UTF-8 en:de Open \
+    "The chosen item is a pipe, a socket or a character device, not a file that can be read to its end. Choose a regular file."

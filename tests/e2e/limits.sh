@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program under tight process limits. Too few descriptors (soft and hard limit alike) or
-# too little address space: one line on stderr that names the limit, a non-zero exit, and no
-# window. A low soft limit under a high hard one is raised, and the program works. Address space
+# The program under tight process limits. Too few descriptors (soft and hard limit alike, the
+# ones it inherits counted) or too little address space: one line on stderr that names the
+# limit, a non-zero exit, and no window. A low soft limit under a high hard one is raised, and the program works. Address space
 # that runs out once the window is up ends the program with a word, where it used to freeze.
 program=$1
 # shellcheck source=SCRIPTDIR/xsession.sh
@@ -42,6 +42,20 @@ expect_refusal() {  # PATTERN PRLIMIT-OPTION...
 # freeze; 24 is what the window opens at most with a screen reader on the bus.
 for descriptors in 16 17 18 24; do
     expect_refusal '^[^ ]*orvalis: too few file descriptors: .*\(ulimit -n\)' --nofile="$descriptors"
+done
+# Descriptors the program inherits count against the limit as its own do: with 20 more open at
+# the start, it needs 20 more, and a limit it would start under without them is too low.
+needed=$(sed -n 's/.* \([0-9][0-9]*\) are needed$/\1/p' "$work/refused.err")
+[ -n "$needed" ] || fail "no count of the descriptors needed in: $(cat "$work/refused.err")"
+inherited=()
+for _ in $(seq 20); do
+    exec {fd}</dev/null
+    inherited+=("$fd")
+done
+expect_refusal "^[^ ]*orvalis: too few file descriptors: 60 may be open \(ulimit -n\), $((needed + 20)) are needed\$" \
+    --nofile=60
+for fd in "${inherited[@]}"; do
+    exec {fd}<&-
 done
 if ((sanitized == 0)); then
     # Where the first Compute (or already the first paint) used to wait for good for a

@@ -135,10 +135,18 @@ clipboard_text() {
     text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && printf '%s' "$text"
 }
 
+clipboard_empty() {
+    ! clipboard_text >/dev/null
+}
+
 # Empties the clipboard, runs CMD (the keys that copy), and prints what the clipboard then
 # holds, read until the program has filled it however slowly a busy machine answers (20 s).
 copied_by() {  # CMD [ARG...]
     printf '' | xclip -i -selection clipboard >/dev/null 2>&1
+    # xclip may be back before the server has it as the owner (on a busy machine, 1 read in 300
+    # right after it still gave the text before): the emptying could then land after the
+    # program's copy, which read as nothing, or the old text be read as the copy.
+    retry 20 clipboard_empty || fail "the clipboard still holds '$(clipboard_text)' 20 s after emptying it"
     "$@" || fail "could not run $*"
     retry 20 clipboard_text || true
 }

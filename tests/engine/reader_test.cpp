@@ -376,6 +376,30 @@ TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
         EXPECT_EQ(pwrite(fd, data.data(), kPiece, 0), static_cast<ssize_t>(kPiece));
         close(fd);
     };
+    // Sets the file's modification time to `when`, or to its own time with the nanoseconds moved
+    // by half a second within the same second.
+    const auto setModified = [&](const timespec& when) {
+        const timespec times[2] = {{0, UTIME_OMIT}, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
+    };
+    const auto modified = [&] {
+        struct stat status {};
+        EXPECT_EQ(stat(path.c_str(), &status), 0);
+        return status.st_mtim;
+    };
+    // A writer within the second of the last write before the open: the seconds alone are equal.
+    const auto writeInTheSameSecond = [&] {
+        const timespec atTheOpen = modified();
+        writeInPlace();
+        setModified({atTheOpen.tv_sec, (atTheOpen.tv_nsec + 500'000'000) % 1'000'000'000});
+    };
+    // A size that changed under a time that did not: a cut and a write within one tick, or a
+    // time set back.
+    const auto growUnderTheSameTime = [&] {
+        const timespec atTheOpen = modified();
+        test::appendFile(path, more);
+        setModified(atTheOpen);
+    };
     struct Case {
         const char* what;
         std::size_t atPiece;
@@ -397,6 +421,10 @@ TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
          [&] { fs::resize_file(path, 0); }, kErrorFileChanged, data, false},
         {"grown", 2, [&] { test::appendFile(path, more); }, kErrorFileChanged, grown, true},
         {"written in place", 2, writeInPlace, kErrorFileChanged, data, true},
+        {"written in place within the same second", 2, writeInTheSameSecond, kErrorFileChanged,
+         data, true},
+        {"grown under the time it had at the open", 2, growUnderTheSameTime, kErrorFileChanged,
+         grown, true},
         {"replaced by a rename", 2,
          [&] {
              test::writeFile(dir / "new", test::randomBytes(5000, 42));
@@ -411,7 +439,10 @@ TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::writeFile(path, data);
+        // Some nanoseconds into the second, so that a time moved within the second differs
+        // from it in them alone.
         fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24));
+        setModified({modified().tv_sec, 123'456'789});
         const OpenFile file(path);
         ASSERT_NE(file.get(), nullptr);
         Bytes read;
@@ -441,6 +472,60 @@ TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
         }
         EXPECT_TRUE(std::equal(read.begin(), read.end(), c.expected.begin()))
             << "handed out bytes the file did not hold";
+    }
+}
+
+// The kernel stamps a write from a clock that ticks every few milliseconds, so a file rewritten
+// within the tick of the write before it keeps its size and time. Where the file system takes a
+// fine-grained stamp once the time has been looked at (as ext4 and tmpfs do on Linux 7.3), the
+// look at the open is enough: a rewrite at once after it moves the time. Elsewhere nothing the
+// program can see tells, and the test says so.
+TEST(ReadAhead, ARewriteRightAfterTheOpenFailsAtTheEnd) {
+    TempDir dir;
+    const fs::path path = dir / "rewritten";
+    const std::size_t size = 2 * static_cast<std::size_t>(kRing) + 777;
+    const Bytes data = test::randomBytes(size, 51);
+    const Bytes other = test::randomBytes(size, 52);
+    const auto rewrite = [&] {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+        close(fd);
+    };
+    {
+        test::writeFile(path, data);
+        struct stat before {};
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        rewrite();
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        if (before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+            before.st_mtim.tv_nsec == after.st_mtim.tv_nsec) {
+            GTEST_SKIP() << "this file system stamps a write within the tick of the last one "
+                            "with the same time, even once the time was looked at";
+        }
+    }
+    for (const std::size_t atPiece : {std::size_t{0}, std::size_t{3}}) {
+        SCOPED_TRACE("rewritten after piece " + std::to_string(atPiece));
+        test::writeFile(path, data);
+        const OpenFile file(path);
+        ASSERT_NE(file.get(), nullptr);
+        Bytes read;
+        std::uint32_t done = 0;
+        ErrorCode failure = 0;
+        for (std::size_t k = 0;; ++k) {
+            if (k == atPiece) {
+                rewrite();
+            }
+            if (!readPiece(file.get(), Way::Lent, kPiece, read, done)) {
+                failure = lastError();
+                break;
+            }
+            if (done == 0) {
+                break;
+            }
+        }
+        EXPECT_EQ(failure, kErrorFileChanged) << errorText(failure);
     }
 }
 

@@ -321,7 +321,7 @@ TEST(File, RefusesWhatCannotBeReadToItsEnd) {
         {"character device /dev/null", "/dev/null", kErrorNotRegularFile},
         {"endless device /dev/zero", "/dev/zero", kErrorNotRegularFile},
         {"terminal /dev/tty", "/dev/tty", kErrorNotRegularFile},
-        {"socket", dir / "socket", ENXIO},
+        {"socket", dir / "socket", kErrorNotRegularFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,10 +330,9 @@ TEST(File, RefusesWhatCannotBeReadToItsEnd) {
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(openFile(c.path), nullptr);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-        // /dev/tty fails with ENXIO when the tests run without a controlling terminal.
-        if (c.path != "/dev/tty" || lastError() != static_cast<ErrorCode>(ENXIO)) {
-            EXPECT_EQ(lastError(), c.error);
-        }
+        // A socket, and /dev/tty without a controlling terminal, fail the open itself with
+        // ENXIO, whose text is of a device that is not connected.
+        EXPECT_EQ(lastError(), c.error) << errorText(lastError());
         EXPECT_FALSE(errorText(lastError()).empty());
         EXPECT_EQ(test::openDescriptors(), before);
     }

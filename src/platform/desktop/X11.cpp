@@ -75,17 +75,6 @@ std::vector<Item> property(xcb_connection_t* connection, xcb_window_t window, xc
 
 } // namespace
 
-bool serverAnswers() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        return false;
-    }
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
-}
-
 void blankWindowName(xcb_connection_t* connection, std::uint32_t window) {
     const xcb_atom_t utf8 = atoms(connection).utf8String;
     const xcb_atom_t netWmName = atoms(connection).netWmName;

@@ -27,6 +27,16 @@ bool takeSharedReadLock(int fd) noexcept {
     return errno != EAGAIN && errno != EACCES;
 }
 
+// A socket cannot be opened at all (ENXIO), nor a terminal that is no one's, and the text for
+// that code, of a device that is not connected, would send the user looking for a cable: they
+// get the text of the other items that are no file. A block device keeps it, as its medium may
+// indeed be missing.
+bool noFileAtAll(const std::filesystem::path& name) noexcept {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 &&
+           (S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+
 } // namespace
 
 // The descriptor and, when a thread could be had, its reader, which then owns the descriptor
@@ -63,7 +73,8 @@ File* openFile(const std::filesystem::path& name, std::string_view readerName) n
     // a writer forever.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        setLastError(static_cast<ErrorCode>(errno));
+        setLastError(errno == ENXIO && noFileAtAll(name) ? kErrorNotRegularFile
+                                                         : static_cast<ErrorCode>(errno));
         return nullptr;
     }
     ErrorCode error = 0;
