@@ -1,12 +1,13 @@
-// The status bar: panels from the layout, labels side by side, the last one to the edge.
+// The status bar: panels from the layout, drawn side by side, the last one to the edge.
 #include "platform/ui/StatusBar.h"
 
 #include "platform/ui/StatusBarAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QPainter>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -28,59 +29,7 @@ Qt::Alignment qtAlignment(StatusPanel::Alignment alignment) {
     return Qt::AlignLeft;
 }
 
-QFrame::Shadow qtShadow(StatusPanel::Bevel bevel) {
-    return bevel == StatusPanel::pbRaised ? QFrame::Raised : QFrame::Sunken;
-}
-
 } // namespace
-
-// A panel is a label, so that screen readers read its text, and hear when it changes, as they
-// do any label's. An owner-drawn one shows no text: what is connected to the bar's drawPanel
-// draws inside its frame, in the bar's coordinates.
-class StatusBar::Panel : public QLabel {
-public:
-    Panel(StatusBar* bar, int index) : QLabel(bar), FBar(bar), FIndex(index) {
-        // The bar's, as a panel of a painted bar would be: presses and childAt() find the bar.
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setTextFormat(Qt::PlainText);
-        setIndent(TextMargin);
-        setLineWidth(1);
-    }
-
-    void describe(const StatusPanel& panel) {
-        FOwnerDrawn = panel.style == StatusPanel::psOwnerDraw;
-        setFrameStyle(panel.bevel == StatusPanel::pbNone ? QFrame::NoFrame
-                                                         : QFrame::Panel | qtShadow(panel.bevel));
-        setAlignment(qtAlignment(panel.alignment) | Qt::AlignVCenter);
-        showText(panel.text);
-    }
-
-    void showText(const QString& text) {
-        if (FOwnerDrawn) {
-            QLabel::setText(QString());
-            setAccessibleName(text);
-        } else {
-            setAccessibleName(QString());
-            QLabel::setText(text);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QLabel::paintEvent(event);
-        if (FOwnerDrawn) {
-            QPainter painter(this);
-            painter.setClipRect(contentsRect());
-            painter.translate(-pos());
-            emit FBar->drawPanel(painter, FIndex, contentsRect().translated(pos()));
-        }
-    }
-
-private:
-    StatusBar* const FBar;
-    const int FIndex;
-    bool FOwnerDrawn = false;
-};
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     installStatusBarAccessible();
@@ -106,17 +55,7 @@ void StatusBar::setPanels(const QStringList& descriptions) {
         panels.append(StatusPanel::fromDescription(description));
     }
     FPanels = panels;
-    while (FLabels.size() > FPanels.size()) {
-        delete FLabels.takeLast();
-    }
-    while (FLabels.size() < FPanels.size()) {
-        FLabels.append(new Panel(this, static_cast<int>(FLabels.size())));
-        FLabels.constLast()->setVisible(true);
-    }
-    for (int index = 0; index < panelCount(); ++index) {
-        FLabels.at(index)->describe(FPanels.at(index));
-    }
-    placePanels();
+    update();
 }
 
 QStringList StatusBar::panelDescriptions() const {
@@ -129,11 +68,13 @@ QStringList StatusBar::panelDescriptions() const {
 
 void StatusBar::setPanelText(int index, const QString& text) {
     FPanels[index].text = text;
-    FLabels.at(index)->showText(text);
     // Callers set the text and then keep the thread busy; it must be on screen by then.
     if (isVisible()) {
-        FLabels.at(index)->repaint();
+        repaint(panelRect(index));
     }
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    changed.setChild(index);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QRect StatusBar::panelRect(int index) const {
@@ -143,12 +84,6 @@ QRect StatusBar::panelRect(int index) const {
     }
     const int right = index == panelCount() - 1 ? width() : left + FPanels.at(index).width;
     return QRect(left, 0, std::max(0, right - left), height());
-}
-
-void StatusBar::placePanels() {
-    for (int index = 0; index < panelCount(); ++index) {
-        FLabels.at(index)->setGeometry(panelRect(index));
-    }
 }
 
 void StatusBar::dock() {
@@ -185,9 +120,28 @@ bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void StatusBar::resizeEvent(QResizeEvent* event) {
-    placePanels();
-    QWidget::resizeEvent(event);
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (int index = 0; index < panelCount(); ++index) {
+        const StatusPanel& panel = FPanels.at(index);
+        const QRect rect = panelRect(index);
+        if (panel.bevel != StatusPanel::pbNone) {
+            qDrawShadePanel(&painter, rect, palette(), panel.bevel == StatusPanel::pbLowered, 1);
+        }
+        const QRect inside =
+            panel.bevel == StatusPanel::pbNone ? rect : rect.adjusted(1, 1, -1, -1);
+        if (panel.style == StatusPanel::psOwnerDraw) {
+            painter.save();
+            painter.setClipRect(inside);
+            emit drawPanel(painter, index, inside);
+            painter.restore();
+        } else {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(inside.adjusted(TextMargin, 0, -TextMargin, 0),
+                             qtAlignment(panel.alignment) | Qt::AlignVCenter | Qt::TextSingleLine,
+                             panel.text);
+        }
+    }
 }
 
 } // namespace platform::ui

@@ -14,7 +14,7 @@ namespace platform::ui {
 
 // Each panel has its width, except the last, which always runs to the right edge. The bar
 // has no size grip, and it draws in the system's status-bar font, not its window's.
-// Screen readers find the panels as the bar's children, labels each named by its text.
+// Screen readers find the panels as the bar's children, each named by its text.
 class StatusBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QStringList panels READ panelDescriptions WRITE setPanels)
@@ -37,24 +37,20 @@ public:
     QRect panelRect(int index) const;
 
 signals:
-    // For an owner-drawn panel; whatever is connected draws into `rect`, in the bar's
-    // coordinates. With nothing connected, the panel shows only the bar's background.
+    // For an owner-drawn panel; whatever is connected draws into `rect`. With nothing
+    // connected, the panel shows only the bar's background.
     void drawPanel(QPainter& painter, int index, const QRect& rect);
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Panel;
-
     void dock();
-    void placePanels();
     void useSystemFont();
 
     QList<StatusPanel> FPanels;
-    QList<Panel*> FLabels;
 };
 
 } // namespace platform::ui
