@@ -126,6 +126,24 @@ std::int64_t restingPosition(const fs::path& path) {
     return test::filePosition(path);
 }
 
+// Reads `file` in pieces to its end or its first failure, with `change` run before piece
+// `atPiece`; what was handed out goes to `read`. The failure's code, 0 at the end.
+ErrorCode readChangedBefore(File* file, std::size_t atPiece, const std::function<void()>& change,
+                            Bytes& read) {
+    std::uint32_t done = 0;
+    for (std::size_t k = 0;; ++k) {
+        if (k == atPiece) {
+            change();
+        }
+        if (!readPiece(file, Way::Lent, kPiece, read, done)) {
+            return lastError();
+        }
+        if (done == 0) {
+            return 0;
+        }
+    }
+}
+
 // Sizes on either side of the ring's block and of the whole ring, where lent bytes give way to
 // copies and where the ring turns over, read in pieces that fit its blocks and in pieces that
 // do not: every byte comes once and in order, each read as full as the file allows, and the
@@ -446,24 +464,16 @@ TEST(ReadAhead, FileChangedWhileReadFailsAtItsEnd) {
         const OpenFile file(path);
         ASSERT_NE(file.get(), nullptr);
         Bytes read;
-        std::uint32_t done = 0;
-        ErrorCode failure = 0;
-        for (std::size_t k = 0;; ++k) {
-            if (k == c.atPiece) {
+        const ErrorCode failure = readChangedBefore(
+            file.get(), c.atPiece,
+            [&] {
                 // The change meets the reader at rest. A cut during a read may hand that read
                 // zeros for bytes the file held: the kernel clears the rest of a large page
                 // that the new end falls in, and that page can reach far past the end.
                 (void)restingPosition(path);
                 c.change();
-            }
-            if (!readPiece(file.get(), Way::Lent, kPiece, read, done)) {
-                failure = lastError();
-                break;
-            }
-            if (done == 0) {
-                break;
-            }
-        }
+            },
+            read);
         EXPECT_EQ(failure, c.atTheEnd) << errorText(failure);
         ASSERT_GE(read.size(), c.atPiece * kPiece);
         ASSERT_LE(read.size(), c.expected.size());
@@ -511,20 +521,7 @@ TEST(ReadAhead, ARewriteRightAfterTheOpenFailsAtTheEnd) {
         const OpenFile file(path);
         ASSERT_NE(file.get(), nullptr);
         Bytes read;
-        std::uint32_t done = 0;
-        ErrorCode failure = 0;
-        for (std::size_t k = 0;; ++k) {
-            if (k == atPiece) {
-                rewrite();
-            }
-            if (!readPiece(file.get(), Way::Lent, kPiece, read, done)) {
-                failure = lastError();
-                break;
-            }
-            if (done == 0) {
-                break;
-            }
-        }
+        const ErrorCode failure = readChangedBefore(file.get(), atPiece, rewrite, read);
         EXPECT_EQ(failure, kErrorFileChanged) << errorText(failure);
     }
 }
