@@ -7,6 +7,7 @@
 // only after the grab.
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "support/FirstPaints.h"
 #include "support/XcbReply.h"
 #include "uMain.h"
 
@@ -85,15 +86,7 @@ private slots:
         QVERIFY2(connection() != nullptr, "not on X11");
         Application::instance()->createForm(frmMain);
         // The fonts of the form and of a control at their first paints.
-        struct FirstPaints : QObject {
-            QHash<QObject*, QFont> fonts;
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint && !fonts.contains(watched)) {
-                    fonts.insert(watched, static_cast<QWidget*>(watched)->font());
-                }
-                return false;
-            }
-        } paints;
+        testsupport::FirstPaints paints;
         auto* compute = frmMain->findChild<QPushButton*>("btnComputeHash");
         QVERIFY(compute != nullptr);
         frmMain->installEventFilter(&paints);

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "support/AccessibleTree.h"
 #include "support/EventQueue.h"
+#include "support/FirstPaints.h"
 #include "support/ModalDriver.h"
 #include "uMain.h"
 
@@ -273,15 +274,7 @@ private slots:
         frmMain = nullptr;
         Application::instance()->createForm(frmMain);
         // The fonts of the form and of an item at their first paints.
-        struct FirstPaints : QObject {
-            QHash<QObject*, QFont> fonts;
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint && !fonts.contains(watched)) {
-                    fonts.insert(watched, static_cast<QWidget*>(watched)->font());
-                }
-                return false;
-            }
-        } paints;
+        testsupport::FirstPaints paints;
         frmMain->installEventFilter(&paints);
         rgHashes()->button(0)->installEventFilter(&paints);
         frmMain->show();
